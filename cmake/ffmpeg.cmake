@@ -1,0 +1,12 @@
+# The target `ffmpeg`: the static build that ./dev makes for Windows, Debian's libraries otherwise.
+add_library(ffmpeg INTERFACE)
+if(WIN32)
+  if(NOT EXISTS ${VK_FFMPEG}/${VK_ARCH}/lib/libavcodec.a)
+    message(FATAL_ERROR "No FFmpeg for ${VK_ARCH}: configure through ./dev build")
+  endif()
+  target_include_directories(ffmpeg SYSTEM INTERFACE ${VK_FFMPEG}/${VK_ARCH}/include)
+  target_link_directories(ffmpeg INTERFACE ${VK_FFMPEG}/${VK_ARCH}/lib)
+  target_link_libraries(ffmpeg INTERFACE avcodec swscale swresample avutil bcrypt)
+else()
+  target_link_libraries(ffmpeg INTERFACE avcodec swscale swresample avutil)
+endif()

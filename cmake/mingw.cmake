@@ -1,0 +1,7 @@
+# Cross-compiles with MinGW-w64. VK_ARCH is i686 or x86_64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${VK_ARCH})
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VK_ARCH)
+set(CMAKE_C_COMPILER ${VK_ARCH}-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VK_ARCH}-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER ${VK_ARCH}-w64-mingw32-windres)

@@ -1,0 +1,59 @@
+#include "core/nal.h"
+
+namespace {
+
+// The position just after the next 00 00 01, or npos. The search is for the rare byte.
+size_t FindUnitStart(ByteSpan bytes) {
+    const std::string_view text = AsText(bytes);
+    for (size_t one = text.find('\1', 2); one != text.npos; one = text.find('\1', one + 1)) {
+        if (bytes[one - 1] == 0 && bytes[one - 2] == 0) return one + 1;
+    }
+    return text.npos;
+}
+
+}  // namespace
+
+bool IsSlice(VideoCodecType codec, ByteSpan unit) {
+    if (codec == VIDEO_CODEC_H265) return H265TypeOf(unit) < H265_NAL_VPS;
+    return H264TypeOf(unit) >= H264_NAL_SLICE && H264TypeOf(unit) <= H264_NAL_IDR;
+}
+
+ByteSpan TakeNalUnit(ByteSpan& bytes) {
+    for (size_t start; (start = FindUnitStart(bytes)) != std::string_view::npos;) {
+        bytes = bytes.subspan(start);
+        const size_t next = FindUnitStart(bytes);
+        ByteSpan unit = next == std::string_view::npos ? bytes : bytes.first(next - 3);
+        bytes = bytes.subspan(unit.size());
+        // No unit ends in a zero byte: such bytes are padding or begin a four-byte start code.
+        while (!unit.empty() && unit.back() == 0) unit = unit.first(unit.size() - 1);
+        if (!unit.empty()) return unit;
+    }
+    bytes = {};
+    return {};
+}
+
+bool IsKeyFrame(VideoCodecType codec, ByteSpan frame) {
+    for (ByteSpan unit; !(unit = TakeNalUnit(frame)).empty();) {
+        if (codec == VIDEO_CODEC_H265) {
+            const int type = H265TypeOf(unit);
+            if (type < H265_NAL_VPS) return type >= H265_NAL_FIRST_IRAP && type <= H265_NAL_LAST_IRAP;
+            if (type <= H265_NAL_PPS) return true;
+        } else {
+            const int type = H264TypeOf(unit);
+            if (IsSlice(codec, unit)) return type == H264_NAL_IDR;
+            if (type == H264_NAL_SPS || type == H264_NAL_PPS) return true;
+        }
+    }
+    return false;
+}
+
+Bytes RemoveEmulationPrevention(ByteSpan unit) {
+    Bytes plain;
+    plain.reserve(unit.size());
+    int zeros = 0;
+    for (const uint8_t byte : unit) {
+        if (zeros < 2 || byte != 3) plain.push_back(byte);
+        zeros = byte == 0 ? zeros + 1 : 0;
+    }
+    return plain;
+}

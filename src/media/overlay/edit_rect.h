@@ -1,0 +1,55 @@
+// The vocabulary of the region tools. Every coordinate is in video pixels.
+#pragma once
+
+#include <cstdint>
+
+struct Point {
+    int32_t x = -1;  // -1 marks a point that is not set
+    int32_t y = -1;
+
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Box {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+enum RectEditKind : int32_t {
+    EDIT_NONE = -1,
+    EDIT_ROI = 1,
+    EDIT_REGION_COVER = 2,
+    EDIT_DIGITAL_ZOOM = 3,
+    EDIT_MOTION_DETECTION = 4,
+    EDIT_MD_OCCLUDE = 5,
+    EDIT_REGION_INVASION = 6,
+    EDIT_BORDER_DETECTION = 7,
+    EDIT_OVER_LINE_DETECTION = 8,
+    EDIT_3D_POSITION = 9,
+    EDIT_REGION_FOCUS = 10,
+    EDIT_REGION_EXPOSE = 11,
+    EDIT_PTZ_REGION_COVER = 12,
+    EDIT_AREA_COMPENSATION = 13,
+    EDIT_WHITE_BALANCE = 14,
+};
+
+// The two grids. The numbers are those that WM_PLAYER_AC_WB_CHANGED carries.
+enum GridKind : int32_t { GRID_AC = 1, GRID_WB = 2 };
+
+// One region. Going round a shape visits p1, p3, p4, p2; a line runs from p1 to p4.
+struct EditRect {
+    bool used = false;
+    bool selected = false;
+    Point p1;
+    Point p2;
+    Point p3;
+    Point p4;
+    int32_t extra = -1;  // a line's DetectDirection
+};
+
+inline constexpr int kRegionTableSize = 128;
+inline constexpr int kOSDTitleCount = 6;

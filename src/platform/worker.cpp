@@ -1,0 +1,39 @@
+#include "platform/worker.h"
+
+#include <process.h>
+
+#include <exception>
+
+#include "platform/diagnostics.h"
+
+bool Worker::Start(std::function<void()> body) {
+    if (Exists()) return true;
+    m_stop.Reset();
+    m_body = std::move(body);
+    m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadProc, this, 0, nullptr)));
+    return Exists();
+}
+
+void Worker::Stop() {
+    if (!Exists()) return;
+    RequestStop();
+    WaitForSingleObject(m_thread.Get(), INFINITE);
+    m_thread.Reset();
+    m_body = nullptr;
+}
+
+bool Worker::IsRunning() const { return Exists() && WaitForSingleObject(m_thread.Get(), 0) == WAIT_TIMEOUT; }
+
+bool Worker::WaitFor(const Waitable& object, DWORD timeoutMs) const {
+    const HANDLE handles[] = {m_stop.Handle(), object.Handle()};
+    return WaitForMultipleObjects(2, handles, FALSE, timeoutMs) == WAIT_OBJECT_0 + 1;
+}
+
+unsigned __stdcall Worker::ThreadProc(void* worker) {
+    try {
+        static_cast<Worker*>(worker)->m_body();
+    } catch (const std::exception& error) {
+        Diagnostic("A worker thread ended early: %s\n", error.what());
+    }
+    return 1;
+}

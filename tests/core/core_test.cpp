@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "core/bit_reader.h"
+#include "core/frame_queue.h"
+#include "core/nal.h"
+#include "core/strings.h"
+
+namespace {
+
+FrameSlot Numbered(int64_t number) { return {.payload = {1, 2}, .sequence = number}; }
+
+TEST(FrameQueue, PushDropsTheOldestAndAppendNothing) {
+    CFrameQueue queue(10);
+    for (int i = 0; i < 10; ++i) queue.Push(Numbered(i));
+    EXPECT_EQ(queue.GetCount(), 9u);
+    queue.Append(Numbered(10));
+    EXPECT_EQ(queue.GetBytes(), 20u);
+    EXPECT_EQ(queue.Pop()->sequence, 1);
+    EXPECT_FALSE(queue.Push({}));
+    EXPECT_FALSE(queue.Push({.payload = Bytes(kFrameCapacity + 1)}));
+}
+
+TEST(FrameQueue, GateOpensOnceAboveItsThreshold) {
+    CVideoFrameQueue queue(10);
+    queue.ArmGate(1);
+    queue.Push(Numbered(0));
+    EXPECT_FALSE(queue.Pop());
+    queue.Push(Numbered(1));
+    EXPECT_TRUE(queue.Pop());
+    EXPECT_TRUE(queue.Pop());
+    EXPECT_FALSE(queue.Pop());
+}
+
+TEST(BitReader, ReadsExpGolombAndNoticesTheEnd) {
+    const Bytes bytes = {0b1'010'011'0, 0b0100'0010, 0b1'0000000};
+    BitReader reader(bytes);
+    EXPECT_EQ(reader.GetUe(), 0u);
+    EXPECT_EQ(reader.GetUe(), 1u);
+    EXPECT_EQ(reader.GetSe(), -1);
+    EXPECT_EQ(reader.GetSe(), 2);
+    EXPECT_EQ(reader.GetUe(), 4u);
+    EXPECT_FALSE(reader.Failed());
+    reader.GetUe();
+    EXPECT_TRUE(reader.Failed());
+}
+
+TEST(Nal, SplitsAtBothStartCodes) {
+    const Bytes frame = {0, 0, 0, 1, 0x67, 5, 0, 0, 1, 0, 0, 1, 0x68, 0, 0, 0, 1, 0x65, 0, 0, 3, 1};
+    ByteSpan rest = frame;
+    EXPECT_EQ(AsText(TakeNalUnit(rest)), "\x67\x05");
+    EXPECT_EQ(AsText(TakeNalUnit(rest)), "\x68");
+    EXPECT_EQ(RemoveEmulationPrevention(TakeNalUnit(rest)), (Bytes{0x65, 0, 0, 1}));
+    EXPECT_TRUE(TakeNalUnit(rest).empty());
+}
+
+TEST(Nal, TellsKeyFrames) {
+    const struct {
+        VideoCodecType codec;
+        Bytes frame;
+        bool key;
+    } cases[] = {
+        {VIDEO_CODEC_H264, {0, 0, 0, 1, 0x09, 0xF0, 0, 0, 1, 0x67, 1}, true},
+        {VIDEO_CODEC_H264, {0, 0, 0, 1, 0x09, 0xF0, 0, 0, 1, 0x41, 1}, false},
+        {VIDEO_CODEC_H264, {0, 0, 1, 0x06, 1, 0, 0, 1, 0x65, 1}, true},
+        {VIDEO_CODEC_H265, {0, 0, 0, 1, 0x40, 1}, true},
+        {VIDEO_CODEC_H265, {0, 0, 0, 1, 0x2A, 1}, true},   // CRA
+        {VIDEO_CODEC_H265, {0, 0, 0, 1, 0x08, 1}, false},  // a plain slice that reads as an H.264 PPS
+        {VIDEO_CODEC_H264, {0x65, 1, 2, 3, 4}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsKeyFrame(c.codec, c.frame), c.key) << &c - cases;
+}
+
+TEST(Strings, ParseDecimalStopsAndClamps) {
+    EXPECT_EQ(ParseDecimal(" -52406,"), -52406);
+    EXPECT_EQ(ParseDecimal("x1"), 0);
+    EXPECT_EQ(ParseDecimal("99999999999999999999999"), INT32_MAX);
+    EXPECT_EQ(ParseDecimal("-2147483649"), INT32_MIN);
+}
+
+}  // namespace
