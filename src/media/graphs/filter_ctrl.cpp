@@ -1,0 +1,41 @@
+#include "media/graphs/filter_ctrl.h"
+
+namespace {
+
+bool HasFriendlyName(IMoniker& device) {
+    ComPtr<IPropertyBag> properties;
+    if (FAILED(device.BindToStorage(nullptr, nullptr, IID_IPropertyBag, properties.PutVoid()))) return false;
+    VARIANT name;
+    VariantInit(&name);
+    const HRESULT result = properties->Read(L"FriendlyName", &name, nullptr);
+    VariantClear(&name);
+    return SUCCEEDED(result);
+}
+
+}  // namespace
+
+HRESULT CFilterCtrl::CreateInstance() { return m_filter.Create(m_clsid); }
+
+HRESULT CFilterCtrl::AddToGraph() {
+    HRESULT result = CreateInstance();
+    if (result == S_OK) result = m_graph.AddFilter(m_filter.Get(), m_name);
+    if (FAILED(result)) m_filter.Reset();
+    return result;
+}
+
+HRESULT OpenAudioCaptureDevice(ComPtr<IBaseFilter>& filter) {
+    filter.Reset();
+    ComPtr<ICreateDevEnum> system;
+    if (const HRESULT result = system.Create(CLSID_SystemDeviceEnum); FAILED(result)) return result;
+    ComPtr<IEnumMoniker> devices;
+    const HRESULT result = system->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, devices.Put(), 0);
+    if (result != S_OK) return result;
+
+    for (ComPtr<IMoniker> device; devices->Next(1, device.Put(), nullptr) == S_OK;) {
+        if (HasFriendlyName(*device) &&
+            SUCCEEDED(device->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.PutVoid()))) {
+            return S_OK;
+        }
+    }
+    return S_FALSE;
+}
