@@ -55,7 +55,8 @@ start_screen() {
 # The null sink's monitor doubles as the microphone.
 start_sound() {
     need_private_folder
-    local socket=$socket_folder/pulse
+    # Not "pulse": PulseAudio makes a folder of that name here.
+    local socket=$socket_folder/sound
     HOME=$socket_folder XDG_RUNTIME_DIR=$socket_folder XDG_CONFIG_HOME=$socket_folder \
         pulseaudio -n --exit-idle-time=-1 --use-pid-file=no --realtime=no \
         -L 'module-null-sink norewinds=1' -L "module-native-protocol-unix auth-anonymous=1 socket=$socket" \
