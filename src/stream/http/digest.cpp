@@ -43,7 +43,7 @@ DigestChallenge ParseDigestChallenge(std::string_view line) {
     constexpr std::pair<std::string_view, std::string DigestChallenge::*> kKeys[] = {
         {"realm", &DigestChallenge::realm},   {"qop", &DigestChallenge::qop},
         {"nonce", &DigestChallenge::nonce},   {"algorithm", &DigestChallenge::algorithm},
-        {"opaque", &DigestChallenge::opaque},
+        {"opaque", &DigestChallenge::opaque}, {"stale", &DigestChallenge::stale},
     };
 
     DigestChallenge challenge;
@@ -85,14 +85,14 @@ std::string ComputeDigestHA1(const DigestChallenge& challenge, std::string_view 
 }
 
 std::string ComputeDigestResponse(const DigestChallenge& challenge, std::string_view ha1,
-                                  std::string_view clientNonce, std::string_view method,
-                                  std::string_view uri) {
+                                  std::string_view clientNonce, std::string_view method, std::string_view uri,
+                                  std::string_view nonceCount) {
     std::string a2 = Join({method, uri});
     // When the head goes out, no byte of a body exists yet.
     if (challenge.qop.starts_with("auth-int")) a2 = Join({a2, HashToHex(Md5(""))});
     const std::string ha2 = HashToHex(Md5(a2));
     if (challenge.qop.empty()) return HashToHex(Md5(Join({ha1, challenge.nonce, ha2})));
-    return HashToHex(Md5(Join({ha1, challenge.nonce, kNonceCount, clientNonce, challenge.qop, ha2})));
+    return HashToHex(Md5(Join({ha1, challenge.nonce, nonceCount, clientNonce, challenge.qop, ha2})));
 }
 
 std::string BasicAuthorization(const Credentials& credentials) {

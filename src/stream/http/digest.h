@@ -18,12 +18,13 @@ struct DigestChallenge {
     std::string nonce;
     std::string algorithm;
     std::string opaque;
+    std::string stale;
 };
 
 // Reads a "WWW-Authenticate: Digest " line; any other line gives an empty challenge.
 DigestChallenge ParseDigestChallenge(std::string_view line);
 
-// Each challenge is answered once, so the count never grows.
+// Over HTTP each challenge is answered once, so the count never grows.
 inline constexpr char kNonceCount[] = "00000001";
 
 // Sixteen characters from the system's random source: letters and digits in turn.
@@ -32,8 +33,8 @@ std::string MakeClientNonce();
 std::string ComputeDigestHA1(const DigestChallenge& challenge, std::string_view user,
                              std::string_view password, std::string_view clientNonce);
 std::string ComputeDigestResponse(const DigestChallenge& challenge, std::string_view ha1,
-                                  std::string_view clientNonce, std::string_view method,
-                                  std::string_view uri);
+                                  std::string_view clientNonce, std::string_view method, std::string_view uri,
+                                  std::string_view nonceCount = kNonceCount);
 
 struct Credentials {
     std::string user;

@@ -38,6 +38,13 @@ sockaddr_in SocketAddress(uint32_t address, uint16_t port) {
     return result;
 }
 
+sockaddr_in LocalAddressOf(SOCKET socket) {
+    sockaddr_in address{};
+    int size = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    return address;
+}
+
 uint32_t ResolveHostName(const std::string& name) {
     const WinsockScope winsock;
     const hostent* host = name.empty() ? nullptr : gethostbyname(name.c_str());

@@ -31,6 +31,8 @@ private:
 uint32_t ParseIPv4Address(const std::string& text);
 std::string FormatIPv4Address(uint32_t address);
 sockaddr_in SocketAddress(uint32_t address, uint16_t port);
+// All zero when the socket is not bound.
+sockaddr_in LocalAddressOf(SOCKET socket);
 
 // The first address of the name. The second form gives up as soon as the event is set.
 uint32_t ResolveHostName(const std::string& name);
