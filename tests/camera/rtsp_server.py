@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""A camera's RTSP side, played by GStreamer's RTSP server.
+
+It listens on loopback, prints its port, and ends when its standard input closes. Every client gets
+a stream of its own, from the first picture on. At the end of a clip the server says BYE.
+"""
+
+import argparse
+import random
+import sys
+from pathlib import Path
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
+
+MOUNTS = ("/multicastStream1", "/multicastStream2", "/multicastStream3")
+ROLE = "viewer"
+
+# Tuned as a camera's encoder is: no B-frames, and a key picture every second.
+ENCODERS = {
+    "h264": (
+        "x264enc tune=zerolatency speed-preset=ultrafast key-int-max={rate}",
+        "openh264enc complexity=low bitrate=2000000 gop-size={rate}",
+    ),
+    "h265": ("x265enc tune=zerolatency speed-preset=ultrafast key-int-max={rate}",),
+}
+TONES = {"alaw": "alawenc ! rtppcmapay", "mulaw": "mulawenc ! rtppcmupay"}
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--user", default="admin")
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--realm", default="Test camera")
+    parser.add_argument("--port", type=int, default=0, help="a free one by default")
+    parser.add_argument("--codec", choices=ENCODERS, default="h264", help="of the clip or the pattern")
+    parser.add_argument("--clip", type=Path, help="an elementary stream or an .mp4 file")
+    parser.add_argument("--size", default="640x480", help="of the pattern that is sent without a clip")
+    parser.add_argument("--rate", type=int, default=25, help="pictures a second; an MP4 file has its own")
+    parser.add_argument("--tone", choices=TONES, help="adds 440 Hz in G.711, which never ends")
+    return parser.parse_args()
+
+
+def installed_encoder(codec):
+    for encoder in ENCODERS[codec]:
+        if Gst.ElementFactory.find(encoder.split()[0]):
+            return encoder
+    sys.exit(f"GStreamer has no {codec} encoder")
+
+
+def video_source(options):
+    if not options.clip:
+        width, height = options.size.split("x")
+        return (
+            "videotestsrc is-live=true horizontal-speed=4 ! video/x-raw,format=I420,"
+            f"width={width},height={height},framerate={options.rate}/1 ! "
+            + installed_encoder(options.codec).format(rate=options.rate)
+        )
+    source = f'filesrc location="{options.clip}"'
+    if options.clip.suffix == ".mp4":
+        return f"{source} ! qtdemux"
+    return f"{source} ! video/x-{options.codec},stream-format=byte-stream,framerate={options.rate}/1"
+
+
+def describe_pipeline(options):
+    codec = options.codec
+    pipeline = (
+        f"{video_source(options)} ! {codec}parse ! video/x-{codec},alignment=au ! "
+        f"rtp{codec}pay name=pay0 pt=96 config-interval=-1"
+    )
+    if options.tone:
+        pipeline += (
+            f" audiotestsrc is-live={not options.clip} samplesperbuffer=320 ! "
+            f"audio/x-raw,rate=8000,channels=1 ! {TONES[options.tone]} name=pay1"
+        )
+    return f"( {pipeline} )"
+
+
+def stamp_pictures(media, rate):
+    """An elementary stream has no times, and the server paces what it sends by them."""
+    count = 0
+
+    def stamp(_pad, info):
+        nonlocal count
+        picture = info.get_buffer()
+        picture.pts = picture.dts = count * Gst.SECOND // rate
+        count += 1
+        return Gst.PadProbeReturn.OK
+
+    pad = media.get_element().get_by_name("pay0").get_static_pad("sink")
+    pad.add_probe(Gst.PadProbeType.BUFFER, stamp)
+
+
+def make_factory(options):
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch(describe_pipeline(options))
+    factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP)
+    if options.clip and options.clip.suffix != ".mp4":
+        factory.connect("media-constructed", lambda _, media: stamp_pictures(media, options.rate))
+
+    # Without a pool the media's ports would listen on every interface. Servers that run side by
+    # side begin at different ports.
+    pool = GstRtspServer.RTSPAddressPool()
+    pool.add_range("127.0.0.1", "127.0.0.1", random.randrange(20000, 29000, 2), 29999, 0)
+    factory.set_address_pool(pool)
+
+    permissions = GstRtspServer.RTSPPermissions()
+    for permission in ("media.factory.access", "media.factory.construct"):
+        permissions.add_permission_for_role(ROLE, permission, True)
+    factory.set_permissions(permissions)
+    return factory
+
+
+def make_login(options):
+    token = GstRtspServer.RTSPToken()
+    token.set_string("media.factory.role", ROLE)
+    login = GstRtspServer.RTSPAuth()
+    login.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+    login.set_realm(options.realm)
+    login.add_digest(options.user, options.password, token)
+    return login
+
+
+def main():
+    options = parse_arguments()
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer(address="127.0.0.1", service=str(options.port))
+    server.set_auth(make_login(options))
+    factory = make_factory(options)
+    for mount in MOUNTS:
+        server.get_mount_points().add_factory(mount, factory)
+    if not server.attach(None):
+        sys.exit("cannot listen")
+    print(server.get_bound_port(), flush=True)
+
+    loop = GLib.MainLoop()
+
+    def read_input(*_):
+        if not sys.stdin.buffer.read1():
+            loop.quit()
+        return True
+
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, read_input)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
