@@ -52,8 +52,7 @@ void PictureAssembler::Add(ByteSpan unit) {
     const bool isSlice = kind == UnitKind::KeySlice || kind == UnitKind::Slice;
     if (isSlice && !m_hasSlice) BeginPicture(unit);
     if (isSlice || (kind == UnitKind::Other && m_hasSlice)) {
-        AppendToPicture(std::exchange(m_waiting, {}));
-        AppendToPicture(kStartCode);
+        AppendGathered(std::exchange(m_waiting, {}));
         AppendToPicture(unit);
     } else {
         if (m_waiting.size() + unit.size() > kFrameCapacity) m_waiting.clear();
@@ -64,6 +63,7 @@ void PictureAssembler::Add(ByteSpan unit) {
 Bytes PictureAssembler::TakePicture() {
     if (m_tooLarge) m_picture.clear();
     m_hasSlice = m_tooLarge = false;
+    m_setsInPicture.clear();
     return std::exchange(m_picture, {});
 }
 
@@ -81,11 +81,20 @@ void PictureAssembler::BeginPicture(ByteSpan firstSlice) {
     for (const auto& [type, sets] : sent) m_knownSets[type] = sets;
     if (KindOf(m_codec, firstSlice) != UnitKind::KeySlice || sent.size() == m_knownSets.size()) return;
 
-    for (const auto& [type, sets] : m_knownSets) AppendToPicture(sets);
+    for (const auto& [type, sets] : m_knownSets) AppendGathered(sets);
     m_waiting = std::move(others);
 }
 
-void PictureAssembler::AppendToPicture(ByteSpan bytes) {
-    if (m_picture.size() + bytes.size() > kFrameCapacity) m_tooLarge = true;
-    if (!m_tooLarge) Append(m_picture, bytes);
+// Some servers repeat the parameter sets before every slice of a key picture. Whoever reads the
+// frame would take each repeat for the beginning of another picture.
+void PictureAssembler::AppendGathered(ByteSpan units) {
+    for (ByteSpan unit; !m_tooLarge && !(unit = TakeNalUnit(units)).empty();) {
+        const bool isSet = KindOf(m_codec, unit) == UnitKind::ParameterSet;
+        if (!isSet || m_setsInPicture.emplace(AsText(unit)).second) AppendToPicture(unit);
+    }
+}
+
+void PictureAssembler::AppendToPicture(ByteSpan unit) {
+    if (m_picture.size() + sizeof kStartCode + unit.size() > kFrameCapacity) m_tooLarge = true;
+    if (!m_tooLarge) AppendUnit(m_picture, unit);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "core/bytes.h"
 #include "vkcamera/values.h"
@@ -24,12 +26,14 @@ private:
     using ParameterSets = std::map<int, Bytes>;
 
     void BeginPicture(ByteSpan firstSlice);
-    void AppendToPicture(ByteSpan bytes);
+    void AppendGathered(ByteSpan units);
+    void AppendToPicture(ByteSpan unit);
 
     VideoCodecType m_codec;
     ParameterSets m_knownSets;  // empty when the SDP announced none
     Bytes m_waiting;            // units that travel in front of the next slice
     Bytes m_picture;
+    std::set<std::string> m_setsInPicture;
     bool m_hasSlice = false;
     bool m_tooLarge = false;
 };
