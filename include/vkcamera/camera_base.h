@@ -19,7 +19,6 @@ class CCaptureGraph;
 class CPreviewGraph;
 class CSpeakGraph;
 class CVKCamSock;
-struct StreamConfig;
 
 // The window class that the host gives the video window.
 inline constexpr wchar_t kVideoWindowClass[] = L"video Viewer";
@@ -321,6 +320,8 @@ public:
     HWND GetIEHwnd();                                          // always null
     BOOL PreTranslateAccelerator(MSG* message, long& result);  // always TRUE
     long OnVideoReadyCBCommonPart();  // tells the tools the picture's size: call it once the video runs
+    long OnDigitalZoomCommonPart(long* x, long* y, long* width,
+                                 long* height);     // the zoom rectangle drawn last
     long OnRecordCommonPart(int kind, int flag);    // ends a recording silently for the kinds 1 to 3
     void RecordCallbackProc(int kind, int flag);    // waits for m_hRecordThread
     void OvertimeCallbackProc(int kind, int flag);  // does nothing
@@ -594,37 +595,11 @@ protected:
     std::unique_ptr<CVKCamSock> m_pUploadSock;
 
 private:
-    // The player object.
     void TearDown();
     long ReturnText(wchar_t** out, const wchar_t* text) const;
     long ReturnPath(wchar_t** out, const wchar_t* path) const;
     bool IsIEProtected() const;
 
-    // Connections and live view.
-    StreamConfig MakeStreamConfig();
-    void NeedLiveVideoSock();
-    void JoinDeviceCtrlThread();
-    CVKCamSock* CurrentSock() const;
-    bool HasWindows() const { return m_hWnd && m_hVideoWnd; }
-    void StartReconnectTimer();
-    void RestartLiveView();
-    long EnterSmoothMode();
-    void ApplyFluencyMode(FluencyMode mode);
-    void UpdateScale(const VideoFormatInfo& format);
-    void ApplyLayout();
-
-    // Recording and playback.
-    bool HasRecordGraph() const { return m_pPreviewGraph && m_pCaptureGraph; }
-    void CloseRecordFile();
-    bool UsesSplitTimer() const;
-    bool MakeStorageFolders(const wchar_t* root, int playback, int download);
-    bool IsPlaybackReceiving() const;
-    void ClearPauseState();
-    long StartDownload(const wchar_t* fileId, long size, long eventType);
-
-    // The tools.
-
     wchar_t m_szFallbackPassword[65] = {};
-    std::wstring m_pluginVersion;
-    bool m_bHoldsVideoClass = true;
+    std::wstring m_pluginVersion;  // what get_pluginVersion last returned to a host of BROWSER_TYPE_OTHER
 };

@@ -1,0 +1,71 @@
+#include "player/crash_dump.h"
+
+#include <dbghelp.h>
+#include <shlobj.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
+#include <iterator>
+
+namespace {
+
+constexpr size_t kPathLength = 256;
+
+wchar_t g_szControlName[64];
+
+BOOL CALLBACK CrashDumpCallback(void*, const PMINIDUMP_CALLBACK_INPUT input,
+                                PMINIDUMP_CALLBACK_OUTPUT output) {
+    if (!input || !output) return FALSE;
+    // Every module and every thread goes into the dump.
+    switch (input->CallbackType) {
+    case ModuleCallback:
+    case ThreadCallback:
+    case ThreadExCallback:
+    case IncludeThreadCallback:
+    case IncludeModuleCallback: return TRUE;
+    default: return FALSE;
+    }
+}
+
+void WriteCrashDump(EXCEPTION_POINTERS* pointers, const wchar_t* path) {
+    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!file || file == INVALID_HANDLE_VALUE) return;
+
+    MINIDUMP_EXCEPTION_INFORMATION exception{
+        .ThreadId = GetCurrentThreadId(), .ExceptionPointers = pointers, .ClientPointers = FALSE};
+    MINIDUMP_CALLBACK_INFORMATION callback{.CallbackRoutine = CrashDumpCallback, .CallbackParam = nullptr};
+    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithDataSegs,
+                      pointers ? &exception : nullptr, nullptr, &callback);
+    CloseHandle(file);
+}
+
+// Runs on the thread that faulted, so it allocates nothing and takes no lock.
+LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
+    wchar_t folder[kPathLength] = {};
+    wchar_t path[kPathLength];
+    // The low 32 bits, as a signed number: a time past 2038 prints negative.
+    const auto seconds = static_cast<int32_t>(static_cast<uint32_t>(_time64(nullptr)));
+    if (const HWND desktop = GetDesktopWindow()) {
+        // A failed lookup leaves the folder empty, which names a folder at the drive's root.
+        SHGetSpecialFolderPathW(desktop, folder, CSIDL_APPDATA, FALSE);
+        _snwprintf(path, kPathLength, L"%ls\\Web\\%ls-CrashDump-%d.dmp", folder, g_szControlName, seconds);
+    } else {
+        _snwprintf(path, kPathLength, L"D:\\Velkor-%ls-CrashDump-%d.dmp", g_szControlName, seconds);
+    }
+    path[kPathLength - 1] = L'\0';
+    WriteCrashDump(pointers, path);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void InstallCrashDumpFilter(const wchar_t* controlName) {
+    wcsncpy(g_szControlName, controlName, std::size(g_szControlName) - 1);
+    HMODULE self;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<const wchar_t*>(&CrashDumpFilter), &self);
+    SetUnhandledExceptionFilter(CrashDumpFilter);
+}

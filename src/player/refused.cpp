@@ -1,0 +1,249 @@
+// Members whose work is not built yet. Each refuses: a scriptable member returns 1, a step FALSE or
+// -1, a handler leaves its message to the window's default, and a notification does nothing, so that a page
+// sees that nothing happened.
+#include "vkcamera/camera_base.h"
+
+// clang-format off
+long CVKCameraBase::Record(long*) { return 1; }
+long CVKCameraBase::PlayVideo() { return 1; }
+long CVKCameraBase::StopVideo() { return 1; }
+long CVKCameraBase::PlayAudio() { return 1; }
+long CVKCameraBase::StopAudio() { return 1; }
+long CVKCameraBase::StopRecord() { return 1; }
+long CVKCameraBase::RecordStop() { return 1; }
+long CVKCameraBase::SnapShot(const wchar_t*) { return 1; }
+long CVKCameraBase::ShowOSD(long, long, long, long, long, long, const wchar_t*) { return 1; }
+long CVKCameraBase::UpdateOSD(long, const wchar_t*) { return 1; }
+long CVKCameraBase::UpdateOSDTime(long) { return 1; }
+long CVKCameraBase::ShowTime(long, long, long, long, long) { return 1; }
+long CVKCameraBase::SetAudioVolume(long) { return 1; }
+long CVKCameraBase::MotionDetection(long) { return 1; }
+long CVKCameraBase::SetDisplayResolution(long, long) { return 1; }
+long CVKCameraBase::SetVideoZoom(double) { return 1; }
+long CVKCameraBase::SetFluncy(long) { return 1; }
+long CVKCameraBase::SetFullScreen() { return 1; }
+long CVKCameraBase::SetCloudAccountInfo(const wchar_t*, const wchar_t*) { return 1; }
+long CVKCameraBase::SetCloudConnectInfo(const wchar_t*, const wchar_t*, const wchar_t*, long) { return 1; }
+long CVKCameraBase::DeviceControl(const wchar_t*) { return 1; }
+long CVKCameraBase::ChangeStreamResolution(long) { return 1; }
+long CVKCameraBase::ChangeConnectionType(long) { return 1; }
+long CVKCameraBase::setPlayVideoChannel(long) { return 1; }
+long CVKCameraBase::StartSpeaker() { return 1; }
+long CVKCameraBase::StopSpeaker() { return 1; }
+long CVKCameraBase::SetVolume(long) { return 1; }
+long CVKCameraBase::addROIRect(long, long, long, long) { return 1; }
+long CVKCameraBase::delROIArr(long) { return 1; }
+long CVKCameraBase::addRegionCoverRect(long, long, long, long) { return 1; }
+long CVKCameraBase::delRegionCoverArr(long) { return 1; }
+long CVKCameraBase::setStoragePath(wchar_t**) { return 1; }
+long CVKCameraBase::openStoragePath(long*) { return 1; }
+long CVKCameraBase::openFileStoragePath(const wchar_t*) { return 1; }
+long CVKCameraBase::getFileStoragePath(int, wchar_t**) { return 1; }
+long CVKCameraBase::addMDOccludeRect(long, long, long, long) { return 1; }
+long CVKCameraBase::delMDOccludeRect() { return 1; }
+long CVKCameraBase::addMDRect(long, long, long, long) { return 1; }
+long CVKCameraBase::delMDRect(long) { return 1; }
+long CVKCameraBase::GetCameraTime(long*) { return 1; }
+long CVKCameraBase::getUTCTime(long, long*) { return 1; }
+long CVKCameraBase::saveStoragePath(long*) { return 1; }
+long CVKCameraBase::getRegionInvasionPos(long, int*, unsigned) { return 1; }
+long CVKCameraBase::delRegionInvasionArr(long) { return 1; }
+long CVKCameraBase::getBorderDetectionPos(long, int*, unsigned) { return 1; }
+long CVKCameraBase::delBorderDetectionArr(long) { return 1; }
+long CVKCameraBase::addRegionInvasion(long, long, long, long, long, long, long, long, long) { return 1; }
+long CVKCameraBase::ChangeDetectDirect(long, const wchar_t*) { return 1; }
+long CVKCameraBase::addBorderDetection(long, long, long, long, long, const wchar_t*) { return 1; }
+long CVKCameraBase::getOSDTitlePos(long, long*, long*) { return 1; }
+long CVKCameraBase::getOSDTimePos(long*, long*) { return 1; }
+long CVKCameraBase::getROIRectPos(long, long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::getRegionCoverPos(long, long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::getMDOccludePos(long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::getMDPos(long, long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::setPlaybackScale(const wchar_t*) { return 1; }
+long CVKCameraBase::downloadVideo(long, long, const wchar_t*, long, long, long) { return 1; }
+long CVKCameraBase::downloadPicture(long, const wchar_t*, long, long, long) { return 1; }
+long CVKCameraBase::setOSDStatus(long) { return 1; }
+long CVKCameraBase::setIllegalStatus(long) { return 1; }
+long CVKCameraBase::setHighlightRect(long, long) { return 1; }
+long CVKCameraBase::SelectAppropriatePort() { return 1; }
+long CVKCameraBase::startPTZRegionCoverEdit(long, long, long, long, long, long, long, long) { return 1; }
+long CVKCameraBase::endPTZRegionCoverEdit(long, int*, unsigned) { return 1; }
+long CVKCameraBase::addACRect(long, long, long, long) { return 1; }
+long CVKCameraBase::delACRect(long) { return 1; }
+long CVKCameraBase::getACPos(long, long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::setACReso(long, long) { return 1; }
+long CVKCameraBase::addWBRect(long, long, long, long) { return 1; }
+long CVKCameraBase::delWBRect(long) { return 1; }
+long CVKCameraBase::getWBPos(long, long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::setWBReso(long, long) { return 1; }
+long CVKCameraBase::sendAudioData(const wchar_t*, long, long*) { return 1; }
+long CVKCameraBase::put_staticIp(const wchar_t*) { return 1; }
+long CVKCameraBase::put_pppoeIp(const wchar_t*) { return 1; }
+long CVKCameraBase::put_vhttpdInnerPort(long) { return 1; }
+long CVKCameraBase::put_vhttpdExtPort(long) { return 1; }
+long CVKCameraBase::put_width(long) { return 1; }
+long CVKCameraBase::put_height(long) { return 1; }
+long CVKCameraBase::get_isVideoPlaying(long*) { return 1; }
+long CVKCameraBase::get_cloud(long*) { return 1; }
+long CVKCameraBase::put_cloud(long) { return 1; }
+long CVKCameraBase::get_bShowWeek(long*) { return 1; }
+long CVKCameraBase::put_bShowWeek(long) { return 1; }
+long CVKCameraBase::put_cldusr(const wchar_t*) { return 1; }
+long CVKCameraBase::put_cldtoken(const wchar_t*) { return 1; }
+long CVKCameraBase::put_cldmac(const wchar_t*) { return 1; }
+long CVKCameraBase::put_cldip(const wchar_t*) { return 1; }
+long CVKCameraBase::put_clddns(const wchar_t*) { return 1; }
+long CVKCameraBase::put_cldtime(long) { return 1; }
+long CVKCameraBase::get_resolution(wchar_t**) { return 1; }
+long CVKCameraBase::put_resolution(const wchar_t*) { return 1; }
+long CVKCameraBase::get_streamresolution(long*) { return 1; }
+long CVKCameraBase::put_streamresolution(long) { return 1; }
+long CVKCameraBase::put_connectiontype(long) { return 1; }
+long CVKCameraBase::get_connectiontype(long*) { return 1; }
+long CVKCameraBase::put_OSDTitleStr(long, const wchar_t*) { return 1; }
+long CVKCameraBase::get_bROIOn(long*) { return 1; }
+long CVKCameraBase::put_bROIOn(long) { return 1; }
+long CVKCameraBase::get_OSDArrLen(long*) { return 1; }
+long CVKCameraBase::get_ROIArrLen(long*) { return 1; }
+long CVKCameraBase::get_bRegionCoverOn(long*) { return 1; }
+long CVKCameraBase::put_bRegionCoverOn(long) { return 1; }
+long CVKCameraBase::get_RegionCoverArrLen(long*) { return 1; }
+long CVKCameraBase::get_bDigitalZoomOn(long*) { return 1; }
+long CVKCameraBase::put_bDigitalZoomOn(long) { return 1; }
+long CVKCameraBase::get_storageDir(wchar_t**) { return 1; }
+long CVKCameraBase::get_MDOccludeOn(long*) { return 1; }
+long CVKCameraBase::put_MDOccludeOn(long) { return 1; }
+long CVKCameraBase::get_MDArrLen(long*) { return 1; }
+long CVKCameraBase::get_vWidth(long*) { return 1; }
+long CVKCameraBase::get_vHeight(long*) { return 1; }
+long CVKCameraBase::get_RegionInvasion(int*) { return 1; }
+long CVKCameraBase::put_RegionInvasion(long) { return 1; }
+long CVKCameraBase::get_RegionInvasionArrLen(int*) { return 1; }
+long CVKCameraBase::get_BorderDetection(int*) { return 1; }
+long CVKCameraBase::put_BorderDetection(long) { return 1; }
+long CVKCameraBase::get_BorderDetectionArrLen(int*) { return 1; }
+long CVKCameraBase::put_rtspInnerPort(long) { return 1; }
+long CVKCameraBase::put_rtspExtPort(long) { return 1; }
+long CVKCameraBase::put_MotionDetecArrLen(long) { return 1; }
+long CVKCameraBase::get_b3DPositionOn(long*) { return 1; }
+long CVKCameraBase::put_b3DPositionOn(long) { return 1; }
+long CVKCameraBase::get_bRegionFocusOn(long*) { return 1; }
+long CVKCameraBase::put_bRegionFocusOn(long) { return 1; }
+long CVKCameraBase::get_bRegionExposeOn(long*) { return 1; }
+long CVKCameraBase::put_bRegionExposeOn(long) { return 1; }
+long CVKCameraBase::setPlaybackChn(long, long, long*) { return 1; }
+long CVKCameraBase::get_clientId(long*) { return 1; }
+long CVKCameraBase::put_clientId(long) { return 1; }
+long CVKCameraBase::put_playbackType(const wchar_t*) { return 1; }
+long CVKCameraBase::get_startTime(long*) { return 1; }
+long CVKCameraBase::put_startTime(long) { return 1; }
+long CVKCameraBase::setPlaybackSeekScale(const wchar_t*, long, long*) { return 1; }
+long CVKCameraBase::playback() { return 1; }
+long CVKCameraBase::put_playbackScale(const wchar_t*) { return 1; }
+long CVKCameraBase::pausePlayback(long) { return 1; }
+long CVKCameraBase::stopPlayback() { return 1; }
+long CVKCameraBase::speedPlaybackByDevice() { return 1; }
+long CVKCameraBase::put_OverLineDetectionOn(long) { return 1; }
+long CVKCameraBase::get_OverLineDetectionArrLen(long*) { return 1; }
+long CVKCameraBase::getOverLineDetectionPos(long, int*, unsigned) { return 1; }
+long CVKCameraBase::delOverLineDetectionArr(long) { return 1; }
+long CVKCameraBase::addOverLineDetection(long, long, long, long, const wchar_t*) { return 1; }
+long CVKCameraBase::PlaySingleFrame() { return 1; }
+long CVKCameraBase::stopDownloading() { return 1; }
+long CVKCameraBase::setGrids(long, long) { return 1; }
+long CVKCameraBase::setOSDSpacing(long, long) { return 1; }
+long CVKCameraBase::get_bRegionCoverPTZOn(long*) { return 1; }
+long CVKCameraBase::put_bRegionCoverPTZOn(long) { return 1; }
+long CVKCameraBase::get_RegionCoverPTZLimit(long*) { return 1; }
+long CVKCameraBase::put_RegionCoverPTZLimit(long) { return 1; }
+long CVKCameraBase::get_curPTZRegionCoverCnt(long*) { return 1; }
+long CVKCameraBase::put_areaCompensation(long) { return 1; }
+long CVKCameraBase::put_whiteBalance(long) { return 1; }
+long CVKCameraBase::OnVideoReadyCBCommonPart() { return 1; }
+long CVKCameraBase::OnDigitalZoomCommonPart(long*, long*, long*, long*) { return 1; }
+long CVKCameraBase::OnRecordCommonPart(int, int) { return 1; }
+void CVKCameraBase::RecordCallbackProc(int, int) {}
+void CVKCameraBase::HandleGraphEvent(unsigned, long) {}
+long CVKCameraBase::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnPaint(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnSysKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnCommand(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnHelp(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnPlayVideo(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnPlayAudio(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnVideoSockRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnAudioSockRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnRelayToP2PProc(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnVideoRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnAudioRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnReconnect(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnSplitRec(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnRestartGraph(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnFrameRateGet(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnResetFluncyMode(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnRecordStop(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnHandleGraphEvent(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnReconnectProc(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+long CVKCameraBase::OnGraphRenderCB(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
+unsigned __stdcall CVKCameraBase::DeviceCtrlThreadProc(void*) { return 0; }
+void CVKCameraBase::BackgroundPaint() {}
+void CVKCameraBase::WindowSizeUpdate() {}
+void CVKCameraBase::SetFullScreenExe(int) {}
+BOOL CVKCameraBase::GetFullScreen() { return FALSE; }
+BOOL CVKCameraBase::SetCloudUser(const wchar_t*) { return FALSE; }
+BOOL CVKCameraBase::SetCloudToken(const wchar_t*) { return FALSE; }
+BOOL CVKCameraBase::SetCloudDevMacAddr(const wchar_t*) { return FALSE; }
+BOOL CVKCameraBase::SetCloudDevIPAddr(const wchar_t*) { return FALSE; }
+BOOL CVKCameraBase::SetCloudDevDNS(const wchar_t*) { return FALSE; }
+BOOL CVKCameraBase::SetCloudTimeout(int) { return FALSE; }
+void CVKCameraBase::AutoReconnect() {}
+void CVKCameraBase::ReconnectProc(int, int) {}
+void CVKCameraBase::RelayToP2PProc(int, int) {}
+void CVKCameraBase::ChangeConnectTypeProc(int) {}
+int CVKCameraBase::DeviceControlProc() { return -1; }
+BOOL CVKCameraBase::PlayVideoCall(int) { return FALSE; }
+BOOL CVKCameraBase::PlayAudioCall(int) { return FALSE; }
+BOOL CVKCameraBase::InitVideoSocketController(int) { return FALSE; }
+BOOL CVKCameraBase::InitAudioSocketController(int) { return FALSE; }
+BOOL CVKCameraBase::StartVideoSocketReceiving() { return FALSE; }
+BOOL CVKCameraBase::StartAudioSocketReceiving() { return FALSE; }
+BOOL CVKCameraBase::InitPreviewVideoGraph() { return FALSE; }
+BOOL CVKCameraBase::InitPreviewAudioGraph() { return FALSE; }
+BOOL CVKCameraBase::PlayVideoGraph() { return FALSE; }
+BOOL CVKCameraBase::PlayAudioGraph() { return FALSE; }
+BOOL CVKCameraBase::IsVideoPlaying() { return FALSE; }
+BOOL CVKCameraBase::IsAudioPlaying() { return FALSE; }
+int CVKCameraBase::GetResolution() { return -1; }
+int CVKCameraBase::GetAudioVolume() { return -1; }
+BOOL CVKCameraBase::InitCaptureGraph(int) { return FALSE; }
+BOOL CVKCameraBase::PlayRecordGraph() { return FALSE; }
+void CVKCameraBase::getStoragePath(wchar_t*, int, int, int&) {}
+long CVKCameraBase::createStoragePath(const wchar_t*, int, int) { return 1; }
+long CVKCameraBase::createDir(const wchar_t*) { return 1; }
+long CVKCameraBase::startSaveFile(_FILE_TYPE) { return 1; }
+long CVKCameraBase::endSaveFile() { return 1; }
+long CVKCameraBase::generateFileName(_FILE_TYPE, wchar_t*) { return 1; }
+long CVKCameraBase::SetSpeedPlaybackControlMode() { return 1; }
+long CVKCameraBase::SetSourceFilterRate(const wchar_t*) { return 1; }
+int CVKCameraBase::GetPlaySockChannelId() { return -1; }
+BOOL CVKCameraBase::InitDownloadSocketController() { return FALSE; }
+BOOL CVKCameraBase::StartFileSocketDownload() { return FALSE; }
+long CVKCameraBase::generateDownloadFilePath(_FILE_TYPE) { return 1; }
+long CVKCameraBase::generateDownloadFileName(_FILE_TYPE, wchar_t*) { return 1; }
+BOOL CVKCameraBase::StartSpeakerCall() { return FALSE; }
+BOOL CVKCameraBase::InitSpeakGraph() { return FALSE; }
+BOOL CVKCameraBase::InitSpeakSocketController() { return FALSE; }
+BOOL CVKCameraBase::StartSpeakSocket() { return FALSE; }
+BOOL CVKCameraBase::chkConflict() { return FALSE; }
+void CVKCameraBase::SetRectArrLen(int) {}
+// clang-format on
