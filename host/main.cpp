@@ -1,0 +1,359 @@
+// The smallest host of the player: it keeps the whole host contract, and stands in for a page.
+//
+//   vkcamera_host [--size WxH] [--browser ie|other]
+//
+// Standard input has one call a line: a scriptable member's name and its arguments (numbers, JSON
+// strings or null), or "wait MS". Each call prints "= MEMBER RESULT OUT...", each player message
+// "! WM_PLAYER_NAME WPARAM LPARAM", and each message box that the host dismissed
+// "# message box: CAPTION". A line that cannot be called prints "? " and why.
+#include <objbase.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "json_text.h"
+#include "members.h"
+#include "vkcamera/camera_base.h"
+
+namespace {
+
+constexpr wchar_t kControlClass[] = L"vkcamera host";
+constexpr UINT WM_HOST_LINE = WM_APP + 1;  // lParam: a std::string that the receiver deletes
+constexpr UINT WM_HOST_END = WM_APP + 2;
+constexpr UINT_PTR kWaitTimer = 100;
+
+class HostPlayer final : public CVKCameraBase {
+public:
+    void Attach(HWND control, HWND video) {
+        m_hWnd = control;
+        m_hVideoWnd = video;
+        m_pszModuleName = L"vkcamera.dll";  // get_pluginVersion reports the engine's version
+    }
+    void SetErrorState(int32_t state) { m_nErrorState = state; }
+
+    void HostOperation1() override {}
+    void HostOperation2() override {}
+    void HostOperation3() override {}
+    void HostOperation4() override {}
+    void HostOperation5() override {}
+    void HostOperation6() override {}
+    void HostOperation7() override {}
+    void HostOperation8() override {}
+    void HostOperation9() override {}
+    void HostOperation10() override {}
+    void HostOperation11() override {}
+};
+
+struct Host {
+    std::unique_ptr<HostPlayer> player;
+    CallStyle style;
+    HWND control = nullptr;
+    HWND video = nullptr;
+    HANDLE lineDone = nullptr;  // the reader waits for it before the next line
+};
+
+Host g_host;
+
+void PrintLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+const char* MessageName(UINT message) {
+#define NAMED(name) \
+    case name: return #name
+    switch (message) {
+        NAMED(WM_PLAYER_VIDEO_READY);
+        NAMED(WM_PLAYER_AUDIO_READY);
+        NAMED(WM_PLAYER_VIDEO_SOCK_RESTART);
+        NAMED(WM_PLAYER_AUDIO_SOCK_RESTART);
+        NAMED(WM_PLAYER_SPEAK_SOCK_RESTART);
+        NAMED(WM_PLAYER_RECORD_STATE);
+        NAMED(WM_PLAYER_SNAPSHOT_RESULT);
+        NAMED(WM_PLAYER_P2P_CONNECTED);
+        NAMED(WM_PLAYER_CONNECT_STATUS);
+        NAMED(WM_PLAYER_DZOOM_EXIT);
+        NAMED(WM_PLAYER_STREAM_STATUS);
+        NAMED(WM_PLAYER_VIDEO_RESTART);
+        NAMED(WM_PLAYER_AUDIO_RESTART);
+        NAMED(WM_PLAYER_RECONNECT);
+        NAMED(WM_PLAYER_SPLIT_RECORD);
+        NAMED(WM_PLAYER_REGION_SELECT);
+        NAMED(WM_PLAYER_DOWNLOAD_PROGRESS);
+        NAMED(WM_PLAYER_RESIZED);
+        NAMED(WM_PLAYER_CHECK_MIC);
+        NAMED(WM_PLAYER_TALK_FAILED);
+        NAMED(WM_PLAYER_RESTART_GRAPH);
+        NAMED(WM_PLAYER_FRAME_RATE);
+        NAMED(WM_PLAYER_RESET_FLUENCY);
+        NAMED(WM_PLAYER_RECORD_STOP);
+        NAMED(WM_PLAYER_AREA_DRAWN);
+        NAMED(WM_PLAYER_PTZ_COVER_EDIT);
+        NAMED(WM_PLAYER_AC_WB_CHANGED);
+        NAMED(WM_PLAYER_GRAPH_NOTIFY);
+    default: return nullptr;
+    }
+#undef NAMED
+}
+
+void PrintMessage(const char* name, WPARAM wParam, LPARAM lParam) {
+    PrintLine(std::string("! ") + name + " " + std::to_string(static_cast<intptr_t>(wParam)) + " " +
+              std::to_string(static_cast<intptr_t>(lParam)));
+}
+
+void RunLine(const std::string& line) {
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) return;
+    const std::string name(words[0]);
+    if (name == "wait") {
+        long milliseconds = 0;
+        if (words.size() == 2 && (milliseconds = std::atol(std::string(words[1]).c_str())) >= 0) {
+            SetTimer(g_host.control, kWaitTimer, static_cast<UINT>(milliseconds), nullptr);
+            return;  // the timer lets the next line in
+        }
+        PrintLine("? wait: takes one number of milliseconds");
+    } else {
+        const auto& members = Members();
+        const auto member = std::find_if(members.begin(), members.end(),
+                                         [&](const Member& each) { return name == each.name; });
+        if (member == members.end()) {
+            PrintLine("? " + name + ": no such member");
+        } else if (const auto outs = member->call(*g_host.player, words, g_host.style)) {
+            PrintLine("= " + name + *outs);
+        } else {
+            // The arguments are not repeated: they may hold a password.
+            PrintLine("? " + name + ": the arguments do not fit the member");
+        }
+    }
+    SetEvent(g_host.lineDone);
+}
+
+// What the host does with the messages that the player has no handler for.
+void HostOwnMessage(UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_PLAYER_CONNECT_STATUS: g_host.player->SetErrorState(static_cast<int32_t>(wParam)); break;
+    case WM_PLAYER_SPEAK_SOCK_RESTART: g_host.player->StartSpeakSocket(); break;
+    case WM_PLAYER_STREAM_STATUS:
+        if (wParam == STREAM_RUNNING) g_host.player->OnVideoReadyCBCommonPart();
+        break;
+    default: break;
+    }
+}
+
+using Handler = long (CVKCameraBase::*)(UINT, WPARAM, LPARAM, BOOL&);
+
+Handler HandlerOf(UINT message) {
+    switch (message) {
+    case WM_SIZE: return &CVKCameraBase::OnSize;
+    case WM_PAINT: return &CVKCameraBase::OnPaint;
+    case WM_ERASEBKGND: return &CVKCameraBase::OnEraseBkgnd;
+    case WM_KEYDOWN: return &CVKCameraBase::OnKeyDown;
+    case WM_SYSKEYDOWN: return &CVKCameraBase::OnSysKeyDown;
+    case WM_CHAR: return &CVKCameraBase::OnChar;
+    case WM_COMMAND: return &CVKCameraBase::OnCommand;
+    case WM_HELP: return &CVKCameraBase::OnHelp;
+    case WM_DESTROY: return &CVKCameraBase::OnDestroy;
+    case WM_LBUTTONDBLCLK: return &CVKCameraBase::OnLButtonDblClk;
+    case WM_LBUTTONDOWN: return &CVKCameraBase::OnLButtonDown;
+    case WM_LBUTTONUP: return &CVKCameraBase::OnLButtonUp;
+    case WM_MOUSEMOVE: return &CVKCameraBase::OnMouseMove;
+    case WM_RBUTTONDOWN: return &CVKCameraBase::OnRButtonDown;
+    case WM_MOUSEWHEEL: return &CVKCameraBase::OnMouseWheel;
+    case WM_SETCURSOR: return &CVKCameraBase::OnSetCursor;
+    case WM_PLAYER_VIDEO_READY: return &CVKCameraBase::OnPlayVideo;
+    case WM_PLAYER_AUDIO_READY: return &CVKCameraBase::OnPlayAudio;
+    case WM_PLAYER_VIDEO_SOCK_RESTART: return &CVKCameraBase::OnVideoSockRestart;
+    case WM_PLAYER_AUDIO_SOCK_RESTART: return &CVKCameraBase::OnAudioSockRestart;
+    case WM_PLAYER_P2P_CONNECTED: return &CVKCameraBase::OnRelayToP2PProc;
+    case WM_PLAYER_VIDEO_RESTART: return &CVKCameraBase::OnVideoRestart;
+    case WM_PLAYER_AUDIO_RESTART: return &CVKCameraBase::OnAudioRestart;
+    case WM_PLAYER_RECONNECT: return &CVKCameraBase::OnReconnect;
+    case WM_PLAYER_SPLIT_RECORD: return &CVKCameraBase::OnSplitRec;
+    case WM_PLAYER_CHECK_MIC: return &CVKCameraBase::OnCheckMic;
+    case WM_PLAYER_RESTART_GRAPH: return &CVKCameraBase::OnRestartGraph;
+    case WM_PLAYER_FRAME_RATE: return &CVKCameraBase::OnFrameRateGet;
+    case WM_PLAYER_RESET_FLUENCY: return &CVKCameraBase::OnResetFluncyMode;
+    case WM_PLAYER_RECORD_STOP: return &CVKCameraBase::OnRecordStop;
+    default: return nullptr;
+    }
+}
+
+// Routes a message to the player's handler; DefWindowProc takes what the handler leaves.
+LRESULT Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Handler handler) {
+    if (const char* name = MessageName(message)) {
+        PrintMessage(name, wParam, lParam);
+        HostOwnMessage(message, wParam);
+    }
+    if (handler && g_host.player) {
+        BOOL handled = TRUE;
+        const long result = (g_host.player.get()->*handler)(message, wParam, lParam, handled);
+        if (handled) return result;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_HOST_LINE: {
+        const std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(lParam));
+        RunLine(*line);
+        return 0;
+    }
+    case WM_HOST_END: DestroyWindow(window); return 0;
+    case WM_TIMER:
+        if (wParam != kWaitTimer) break;
+        KillTimer(window, kWaitTimer);
+        SetEvent(g_host.lineDone);
+        return 0;
+    case WM_CLOSE: return 0;  // only the end of the input ends the host
+    case WM_NCDESTROY: PostQuitMessage(0); break;
+    default: break;
+    }
+    return Route(window, message, wParam, lParam, HandlerOf(message));
+}
+
+LRESULT CALLBACK VideoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Route(window, message, wParam, lParam,
+                 message == WM_PLAYER_GRAPH_NOTIFY ? &CVKCameraBase::OnHandleGraphEvent : nullptr);
+}
+
+// A message box would wait for a person: the host records its caption and answers it at once.
+LRESULT CALLBACK DismissMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        wchar_t windowClass[16] = {};
+        GetClassNameW(window, windowClass, std::size(windowClass));
+        if (std::wstring_view(windowClass) == L"#32770") {
+            wchar_t caption[256] = {};
+            GetWindowTextW(window, caption, std::size(caption));
+            const std::string text = ToJsonString(caption);
+            PrintLine("# message box: " + text.substr(1, text.size() - 2));
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void ReadInput(HWND control) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::string pending;
+    char buffer[4096];
+    DWORD got = 0;
+    auto send = [&](std::string line) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        PostMessageW(control, WM_HOST_LINE, 0, reinterpret_cast<LPARAM>(new std::string(std::move(line))));
+        WaitForSingleObject(g_host.lineDone, INFINITE);
+    };
+    while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        pending.append(buffer, got);
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            send(pending.substr(0, end));
+        }
+    }
+    if (!pending.empty()) send(pending);
+    PostMessageW(control, WM_HOST_END, 0, 0);
+}
+
+struct Options {
+    int width = 0;  // 0: an ordinary window
+    int height = 0;
+    _BROWSER_TYPE browser = BROWSER_TYPE_IE;
+};
+
+bool ParseOptions(int count, wchar_t** arguments, Options& options) {
+    for (int i = 1; i < count; ++i) {
+        const std::wstring_view option = arguments[i];
+        if (option == L"--size" && i + 1 < count) {
+            if (swscanf(arguments[++i], L"%dx%d", &options.width, &options.height) != 2 ||
+                options.width <= 0 || options.height <= 0) {
+                return false;
+            }
+        } else if (option == L"--browser" && i + 1 < count) {
+            const std::wstring_view kind = arguments[++i];
+            if (kind != L"ie" && kind != L"other") return false;
+            options.browser = kind == L"ie" ? BROWSER_TYPE_IE : BROWSER_TYPE_OTHER;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RegisterClasses(HINSTANCE instance) {
+    WNDCLASSW control{.style = CS_DBLCLKS,
+                      .lpfnWndProc = ControlProc,
+                      .hInstance = instance,
+                      .hCursor = LoadCursorW(nullptr, IDC_ARROW),
+                      .lpszClassName = kControlClass};
+    RegisterClassW(&control);
+    // The player unregisters the video window's class when the last player goes, so it is
+    // registered for each one.
+    WNDCLASSW video{.style = CS_DBLCLKS,
+                    .lpfnWndProc = VideoProc,
+                    .hInstance = instance,
+                    .hCursor = LoadCursorW(nullptr, IDC_ARROW),
+                    .hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                    .lpszClassName = kVideoWindowClass};
+    RegisterClassW(&video);
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+    Options options;
+    if (!ParseOptions(count, arguments, options)) {
+        std::fputs("usage: vkcamera_host [--size WxH] [--browser ie|other]\n", stderr);
+        return 2;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterClasses(instance);
+
+    const bool sized = options.width > 0;
+    const DWORD style =
+        sized ? WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN : WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
+    RECT frame{0, 0, sized ? options.width : 640, sized ? options.height : 480};
+    AdjustWindowRect(&frame, style, FALSE);
+    const int x = sized ? 0 : CW_USEDEFAULT;
+    const int y = sized ? 0 : CW_USEDEFAULT;
+
+    g_host.style.browser = options.browser;
+    g_host.lineDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_host.player = std::make_unique<HostPlayer>();
+    g_host.player->SetBrowserType(options.browser);
+    g_host.control = CreateWindowExW(0, kControlClass, L"vkcamera", style, x, y, frame.right - frame.left,
+                                     frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    RECT client{};
+    GetClientRect(g_host.control, &client);
+    g_host.video = CreateWindowExW(0, kVideoWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                   client.right, client.bottom, g_host.control, nullptr, instance, nullptr);
+    if (!g_host.control || !g_host.video) {
+        std::fputs("vkcamera_host: the windows could not be created\n", stderr);
+        return 1;
+    }
+    g_host.player->Attach(g_host.control, g_host.video);
+    // The player learns its size as a page's control would: from the first WM_SIZE after it has
+    // its windows.
+    SendMessageW(g_host.control, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, DismissMessageBoxes, nullptr, GetCurrentThreadId());
+    std::thread reader(ReadInput, g_host.control);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    reader.join();
+    UnhookWindowsHookEx(hook);
+    g_host.player.reset();
+    CloseHandle(g_host.lineDone);
+    CoUninitialize();
+    return 0;
+}
