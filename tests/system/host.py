@@ -85,8 +85,13 @@ class Host:
     def call(self, member, *arguments, timeout=TIMEOUT):
         """Arguments are numbers, texts, or None for a null pointer."""
         values = [int(value) if isinstance(value, bool) else value for value in arguments]
+        return self.call_line(" ".join([member, *(json.dumps(value, ensure_ascii=False) for value in values)]))
+
+    def call_line(self, line, timeout=TIMEOUT):
+        """Sends the line as it stands and waits for its reply."""
+        member = line.split(" ", 1)[0]
         index = len(self._replies)
-        self.send_line(" ".join([member, *(json.dumps(value, ensure_ascii=False) for value in values)]))
+        self.send_line(line)
         (reply,) = self._wait(lambda: self._replies[index : index + 1], timeout, f"the reply to {member}")
         if reply is None:
             raise HostError(f"the host did not understand the call of {member}")

@@ -1,0 +1,55 @@
+# What ./dev test runs: the format check, the unit tests of both kinds and the system tests. Each
+# leaves a JUnit report in $results, and the summary counts them all.
+
+results=$root/build/test-results
+
+# A report of one case, for the checks that are no test runner.
+report_check() {
+    local name=$1 failure=$2
+    {
+        echo "<testsuite name=\"$name\" tests=\"1\" failures=\"$([ -z "$failure" ] && echo 0 || echo 1)\">"
+        echo "<testcase classname=\"checks\" name=\"$name\">"
+        [ -z "$failure" ] || echo "<failure message=\"$failure\"/>"
+        echo "</testcase></testsuite>"
+    } >"$results/$name.xml"
+}
+
+check_format() {
+    local unformatted
+    unformatted=$(cpp_sources | xargs -d '\n' clang-format --dry-run 2>&1 | grep -oE '^[^:]+\.(cpp|h)' | sort -u || true)
+    if [ -n "$unformatted" ]; then
+        say "these files differ from their layout (./dev format mends them):"
+        sed 's/^/  /' <<<"$unformatted" >&2
+        report_check format "files differ from their layout"
+    else
+        report_check format ""
+    fi
+}
+
+run_native_tests() {
+    say "running the native unit tests"
+    "$root/build/native/unit_tests" --gtest_output="xml:$results/native.xml" >"$logs/native-tests.log" 2>&1 ||
+        tail -n 40 "$logs/native-tests.log" >&2
+}
+
+# On a screen and sound server of their own, which end with the subshell.
+run_windows_tests() {
+    say "running the Windows unit tests under Wine"
+    (
+        use_private_desktop
+        wine "$root/build/win64/unit_tests.exe" --gtest_output="xml:Z:$results/windows.xml"
+    ) >"$logs/windows-tests.log" 2>&1 || tail -n 40 "$logs/windows-tests.log" >&2
+}
+
+run_system_tests() {
+    say "running the system tests through the DLL"
+    local workers=$(($(nproc) / 4))
+    with_harness -m pytest -c "$root/tests/pytest.ini" "$root/tests/system" -n "$((workers < 1 ? 1 : workers))" \
+        --junitxml="$results/system.xml" "$@" >"$logs/system-tests.log" 2>&1 ||
+        tail -n 60 "$logs/system-tests.log" >&2
+}
+
+# Prints the failures and "N passed, N failed"; fails when a test failed or a runner left no report.
+summarize() {
+    "$python" "$root/scripts/summary.py" "$results" native windows system format
+}
