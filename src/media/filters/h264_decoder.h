@@ -1,0 +1,51 @@
+// The video decoder of the preview graph: H.264 or H.265 access units in, YV12 pictures out, in
+// the rows and stride that the renderer asks for.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "media/filters/video_decoder.h"
+#include "platform/dshow/transform_filter.h"
+
+class CFilterH264Decoder final : public CTransformFilter {
+public:
+    // Another codec gives a filter that connects and fails every sample.
+    explicit CFilterH264Decoder(VideoCodecType codec);
+
+    // A stream starts with a decoder of its own, threaded for the connected picture size.
+    STDMETHODIMP Pause() override;
+
+    // Paused playback shows the last picture again for each sample; single-step playback does so
+    // for each filler. Ending either forgets the picture.
+    void SetPaused(bool paused) { m_bPaused = paused; }
+    void SetSingleFrame(bool single) { m_bSingleFrame = single; }
+    bool HasLastPicture() const { return m_bLastPictureValid; }
+    void EndPausedPlayback();
+
+private:
+    HRESULT CheckInputType(const CMediaType& input) override;
+    std::optional<CMediaType> GetMediaType(const CMediaType& input) override;
+    BufferRequest DecideBufferSize(const CMediaType& input) override;
+    HRESULT Transform(IMediaSample& input) override;
+    void OnFlushed() override;
+
+    // S_OK after the last picture went out again; empty when the sample is to be decoded.
+    std::optional<HRESULT> DeliverLastPicture(IMediaSample& input, size_t length);
+    HRESULT DeliverPicture(const PlanarPicture& picture, IMediaSample& input);
+    // The renderer announces a new stride on a sample; until then the connection's holds.
+    void FollowAnnouncedLayout(IMediaSample& output);
+    void KeepLastPicture(std::span<const uint8_t> bytes);
+    // Where the region, line and OSD overlays go: into the planes just written, before they leave.
+    void DrawOverlays(const Yv12Planes&) {}
+
+    const VideoCodecType m_codec;
+    CCritSec m_csFrame;        // held for the whole of a transform; guards the decoder and the layout
+    CCritSec m_csLastPicture;  // guards m_lastPicture, which the window thread may let go
+    std::optional<VideoDecoder> m_decoder;
+    Yv12Layout m_layout;
+    std::atomic<bool> m_bPaused = false;
+    std::atomic<bool> m_bSingleFrame = false;
+    std::atomic<bool> m_bLastPictureValid = false;
+    std::vector<uint8_t> m_lastPicture;
+};
