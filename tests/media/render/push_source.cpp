@@ -1,0 +1,77 @@
+#include "media/render/push_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kYV12 = MAKEFOURCC('Y', 'V', '1', '2');
+
+uint8_t Clamp(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+}  // namespace
+
+YCbCr ToYCbCr(Rgb colour) {
+    const double y = 16 + 0.257 * colour.r + 0.504 * colour.g + 0.098 * colour.b;
+    const double cb = 128 - 0.148 * colour.r - 0.291 * colour.g + 0.439 * colour.b;
+    const double cr = 128 + 0.439 * colour.r - 0.368 * colour.g - 0.071 * colour.b;
+    return {Clamp(y), Clamp(cb), Clamp(cr)};
+}
+
+std::vector<uint8_t> MakeQuarters(int width, int height, const YCbCr (&quarters)[4]) {
+    std::vector<uint8_t> picture(static_cast<size_t>(width) * height * 3 / 2);
+    const auto fillPlane = [&](uint8_t* plane, int planeWidth, int planeHeight, uint8_t YCbCr::*component) {
+        for (int row = 0; row < planeHeight; ++row) {
+            for (int column = 0; column < planeWidth; ++column) {
+                const int quarter = (row >= planeHeight / 2) * 2 + (column >= planeWidth / 2);
+                plane[row * planeWidth + column] = quarters[quarter].*component;
+            }
+        }
+    };
+    uint8_t* const y = picture.data();
+    uint8_t* const v = y + width * height;  // YV12 has V before U
+    uint8_t* const u = v + width * height / 4;
+    fillPlane(y, width, height, &YCbCr::y);
+    fillPlane(v, width / 2, height / 2, &YCbCr::cr);
+    fillPlane(u, width / 2, height / 2, &YCbCr::cb);
+    return picture;
+}
+
+CPushSource::CPushSource(int width, int height)
+    : CBaseFilter(GUID_NULL), m_nWidth(width), m_nHeight(height) {}
+
+HRESULT CPushSource::Push(std::span<const uint8_t> picture) {
+    const auto sample = m_pin.GetDeliveryBuffer();
+    if (!sample) return VFW_E_NOT_COMMITTED;
+    const auto buffer = SampleBuffer(*sample);
+    const size_t size = std::min(buffer.size(), picture.size());
+    std::memcpy(buffer.data(), picture.data(), size);
+    sample->SetActualDataLength(static_cast<long>(size));
+    sample->SetTime(nullptr, nullptr);  // live: shown when it arrives
+    sample->SetSyncPoint(TRUE);
+    return m_pin.Deliver(*sample);
+}
+
+HRESULT CPushSource::OutputPin::CheckMediaType(const CMediaType& type) {
+    const auto own = GetMediaType();
+    const VIDEOINFOHEADER* info = VideoInfoOf(type);
+    return own->Matches(type) && info && info->bmiHeader.biWidth == m_owner.m_nWidth &&
+                   std::abs(info->bmiHeader.biHeight) == m_owner.m_nHeight
+               ? S_OK
+               : S_FALSE;
+}
+
+std::optional<CMediaType> CPushSource::OutputPin::GetMediaType() {
+    BITMAPINFOHEADER header{};
+    header.biWidth = m_owner.m_nWidth;
+    header.biHeight = m_owner.m_nHeight;
+    header.biBitCount = 12;
+    header.biCompression = kYV12;
+    return CMediaType::Video(MEDIASUBTYPE_YV12, header);
+}
+
+BufferRequest CPushSource::OutputPin::DecideBufferSize() {
+    return {2, m_owner.m_nWidth * m_owner.m_nHeight * 3 / 2};
+}
