@@ -1,11 +1,130 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <optional>
+
+#include "core/audio_headers.h"
+#include "core/frame_queue.h"
+#include "media/filters/net_receiver.h"
+#include "platform/worker.h"
+#include "stream/net/cloud_connection.h"
+#include "stream/net/media_sock_ctrl.h"
+#include "stream/probe/format_probe.h"
+#include "stream/stream_config.h"
+#include "stream/ts/ts_demuxer.h"
+
+enum StreamChannel : int32_t { CHANNEL_DIRECT = 0, CHANNEL_P2P = 1, CHANNEL_RELAY = 2 };
+
 // One connection to the camera in one role: live view, playback, download, talk or clip upload.
-// The player owns each one and is the only one that creates it.
-class CVKCamSock {
+// The window thread calls the public members; the object's own threads report by posted messages.
+// docs/architecture.md lists the threads and the locks.
+class CVKCamSock final : private ITsSink {
 public:
-    CVKCamSock() = default;
+    explicit CVKCamSock(HWND notifyWindow) : m_hNotifyWnd(notifyWindow) {}
     CVKCamSock(const CVKCamSock&) = delete;
     CVKCamSock& operator=(const CVKCamSock&) = delete;
-    ~CVKCamSock() = default;
+    ~CVKCamSock();
+
+    // The threads read the configuration without a lock, so this does nothing while one exists.
+    void Configure(StreamConfig config);
+
+    // ---- Receiving ----
+
+    // Starts the pumps and the receive threads that do not exist yet. True when they all exist.
+    bool StartReceiving();
+    // Stops the pumps first: a pump may be inside the graph, which a flush makes let go.
+    void StopPumpThreads();
+    // Stops the receive threads and forgets the session. While m_bKeepRunning is set it then posts
+    // the message on which the player starts the next one.
+    void StopReceiving();
+
+    bool IsReceiving() const;
+
+    // Not IsKnown() until the session has announced one.
+    VideoFormatInfo GetVideoFormat() const;
+    AudioFormatInfo GetAudioFormat() const;
+
+    void SetVideoReceiver(ComPtr<CFilterNetReceiver> receiver);
+    void SetAudioReceiver(ComPtr<CFilterNetReceiver> receiver);
+    void SetFluencyMode(FluencyMode mode);
+    void SetStarveCheck(bool on);
+
+    // There is no transport for device commands.
+    SockError SendDeviceControl(std::wstring_view /*command*/) { return SOCK_ERR_ARG; }
+
+    // ---- State that the player writes and reads directly ----
+
+    bool m_bKeepRunning = true;  // the window thread's own
+
+    Event m_hVideoStartEvent;                    // the graph runs: the pump may deliver
+    Event m_hAudioStartEvent;                    // the same; reset while the user talks
+    Event m_hRelayToP2PEvent;                    // the P2P channel may take over from the relay
+    std::atomic<bool> m_bCloudChannels = false;  // P2P and relay channels in place of the direct one
+    std::atomic<StreamChannel> m_nActiveChannel = CHANNEL_DIRECT;  // CHANNEL_P2P once data came there
+
+    std::atomic<int64_t> m_llPlayTime = 0;  // the time of the last frame handed on, in seconds
+    std::atomic<int64_t> m_llOsdTime = 0;   // the page's word for the camera's time over RTSP
+
+private:
+    Connection& ChannelConnection(StreamChannel channel);
+    bool HasThreads() const;
+    void ResetSession();
+    void Post(PlayerMessage message, intptr_t wParam = 0, intptr_t lParam = 0) const {
+        PostToWindow(m_hNotifyWnd, message, wParam, lParam);
+    }
+
+    // The receive threads.
+    void RecvThreadProc(StreamChannel channel);
+    void RtspSession();
+    LegacyLoginSettings LoginSettings() const;
+    void LegacyReceiveLoop(StreamChannel channel);
+    bool AwaitRelayHandOver();
+    bool AwaitRoom(const Worker& thread);
+    void Announce(FormatNews news);
+    void OnVideoFrame(FrameSlot frame) override;
+    void OnAudioFrame(FrameSlot frame) override;
+    void OnAudioStreamType(TsStreamType type) override;
+    void OnTimeBase(int64_t) override {}
+
+    // The pumps.
+    void LiveVideoPump();
+    void LiveAudioPump();
+    std::optional<FrameSlot> PopVideo();
+    std::optional<FrameSlot> PopAudio();
+    ComPtr<CFilterNetReceiver> VideoReceiver() const;
+    ComPtr<CFilterNetReceiver> AudioReceiver() const;
+    void SyncReceiverFluency(CFilterNetReceiver& receiver, int32_t timeMs);
+    void CountStarvation();
+
+    static constexpr size_t kLiveQueueSlots = 10;
+
+    const HWND m_hNotifyWnd;
+    StreamConfig m_config;
+
+    mutable CCritSec m_csQueue;  // guards the queues and the formats
+    CVideoFrameQueue m_videoQueue{kLiveQueueSlots};
+    CFrameQueue m_audioQueue{kLiveQueueSlots};
+    CFormatProbe m_probe;
+    Signal m_videoQueued;
+    Signal m_audioQueued;
+    Signal m_queueRoom;
+
+    // Guards what follows. A pump takes its own reference and lets go of the lock before it delivers.
+    mutable CCritSec m_csReceiver;
+    ComPtr<CFilterNetReceiver> m_pVideoReceiver;
+    ComPtr<CFilterNetReceiver> m_pAudioReceiver;
+    FluencyMode m_nFluencyMode = FLUENCY_REALTIME;
+    bool m_bFluencyChanged = false;
+    bool m_bReceiverSmooth = false;  // the receiver stamps on stream time
+    bool m_bStarveCheck = false;
+    int m_nStarveCount = 0;
+
+    // A channel's thread receives, downloads or sends talk, as the object's role has it.
+    std::array<Worker, 3> m_channelThreads;
+    CMediaSockCtrl m_sock{m_channelThreads[CHANNEL_DIRECT].StopEvent()};
+    CloudConnection m_sockP2P;
+    CloudConnection m_sockRelay;
+    Worker m_videoPump;
+    Worker m_audioPump;
 };
