@@ -1,10 +1,96 @@
 #pragma once
 
-// The live or played-back picture and sound: a video graph and an audio graph.
+#include <memory>
+
+#include "core/audio_headers.h"
+#include "media/filters/h264_decoder.h"
+#include "media/filters/net_receiver.h"
+#include "media/graphs/filter_ctrl.h"
+#include "media/graphs/graph_ctrl.h"
+#include "media/render/allocator9.h"
+
+// The live or played-back picture and sound of one player: "Video Receiver" -> "H264 Decoder" ->
+// the Video Mixing Renderer 9 with our presenter, and "Audio Receiver" -> a decoder -> "Audio
+// Renderer". All of it belongs to the window thread. Results are 0 for success unless a comment
+// says otherwise.
 class CPreviewGraph {
 public:
-    CPreviewGraph() = default;
+    explicit CPreviewGraph(HWND controlWindow) : m_hControlWnd(controlWindow) {}
     CPreviewGraph(const CPreviewGraph&) = delete;
     CPreviewGraph& operator=(const CPreviewGraph&) = delete;
-    ~CPreviewGraph() = default;
+    ~CPreviewGraph();
+
+    // ---- The video graph ----
+
+    // Marks the format changed when it differs from the one the graph was built for.
+    void SetVideoFormat(const VideoFormatInfo* format);
+    bool VideoFormatChanged() const { return m_bVideoFormatChanged; }
+    const VideoFormatInfo& VideoFormat() const { return m_videoFormat; }
+
+    HRESULT CreateVideoGraph();
+    void ReleaseVideoGraph();
+    HRESULT SetVideoWindow(HWND controlWindow, HWND videoWindow);
+    void SetVideoZoom(double factor);  // 1 to 4; anything else is ignored
+    HRESULT BuildVideoGraph();
+    HRESULT ConnectVideoGraph();
+    void ReleaseVideoFilters();
+    // 1 when it ran already; either way WM_PLAYER_STREAM_STATUS says that it runs.
+    HRESULT RunVideoGraph();
+    HRESULT StopVideoGraph();
+
+    // ---- The audio graph ----
+
+    // The WAVE-header flag alone is no change.
+    void SetAudioFormat(const AudioFormatInfo* format);
+    bool AudioFormatChanged() const { return m_bAudioFormatChanged; }
+
+    HRESULT CreateAudioGraph();
+    void ReleaseAudioGraph();
+    HRESULT BuildAudioGraph();
+    HRESULT ConnectAudioGraph();
+    void ReleaseAudioFilters();
+    HRESULT RunAudioGraph();
+    HRESULT StopAudioGraph();
+    // A level of 0 to 100; 1 without an audio graph or for another level.
+    int SetVolume(unsigned level);
+
+    void ReleaseGraphs();
+
+    // ---- What the player reads and hands on ----
+
+    CGraphCtrl* VideoGraph() const { return m_pVideoGraph.get(); }
+    CGraphCtrl* AudioGraph() const { return m_pAudioGraph.get(); }
+    ComPtr<CFilterNetReceiver> VideoReceiver() const { return m_pVideoReceiver; }
+    ComPtr<CFilterNetReceiver> AudioReceiver() const { return m_pAudioReceiver; }
+    ComPtr<CAllocator> Allocator9() const;
+    bool IsVideoRunning() const { return m_bVideoRunning; }
+    bool IsAudioRunning() const { return m_bAudioRunning; }
+    void ClearAudioRunning() { m_bAudioRunning = false; }
+
+    bool m_bFullScreen = false;  // written by the player's full-screen command
+
+private:
+    HRESULT InstallAllocator9(IBaseFilter& renderer, HWND videoWindow);
+    HRESULT BuildVideoRenderer9();
+
+    const HWND m_hControlWnd;
+    HWND m_hVideoWnd = nullptr;
+
+    std::unique_ptr<CGraphCtrl> m_pVideoGraph;
+    std::unique_ptr<CGraphCtrl> m_pAudioGraph;
+    ComPtr<CFilterNetReceiver> m_pVideoReceiver;
+    ComPtr<CFilterH264Decoder> m_pDecoder;
+    std::unique_ptr<CFilterCtrl> m_pVideoRenderer;
+    ComPtr<CAllocator> m_pAllocator9;
+
+    ComPtr<CFilterNetReceiver> m_pAudioReceiver;
+    ComPtr<IBaseFilter> m_audioDecoders[6];  // in the order of AudioDecoderKinds()
+    std::unique_ptr<CFilterCtrl> m_pAudioRenderer;
+
+    bool m_bVideoRunning = false;
+    bool m_bAudioRunning = false;
+    VideoFormatInfo m_videoFormat;
+    AudioFormatInfo m_audioFormat{.codec = AUDIO_CODEC_G711A, .waveHeader = true};
+    bool m_bVideoFormatChanged = false;
+    bool m_bAudioFormatChanged = false;
 };
