@@ -19,6 +19,7 @@ class CCaptureGraph;
 class CPreviewGraph;
 class CSpeakGraph;
 class CVKCamSock;
+struct StreamConfig;
 
 // The window class that the host gives the video window.
 inline constexpr wchar_t kVideoWindowClass[] = L"video Viewer";
@@ -595,10 +596,19 @@ protected:
     std::unique_ptr<CVKCamSock> m_pUploadSock;
 
 private:
+    // The player object.
     void TearDown();
     long ReturnText(wchar_t** out, const wchar_t* text) const;
     long ReturnPath(wchar_t** out, const wchar_t* path) const;
     bool IsIEProtected() const;
+
+    // Connections and live view.
+    CVKCamSock* CurrentSock() const;  // of the play mode
+    StreamConfig MakeStreamConfig(int32_t mediaKind);
+    void StartReconnectTimer();
+    void UpdateScale(const VideoFormatInfo& format);
+    void ApplyDisplaySize();
+    void ApplyFullScreenLayout();
 
     wchar_t m_szFallbackPassword[65] = {};
     std::wstring m_pluginVersion;  // what get_pluginVersion last returned to a host of BROWSER_TYPE_OTHER

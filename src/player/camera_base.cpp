@@ -51,6 +51,10 @@ void CVKCameraBase::TearDown() {
     m_pDownloadSock.reset();
     m_pUploadSock.reset();
 
+    if (m_hDeviceCtrlThread) {
+        WaitForSingleObject(m_hDeviceCtrlThread, INFINITE);
+        CloseHandle(std::exchange(m_hDeviceCtrlThread, nullptr));
+    }
     if (m_hHeldModule) FreeLibrary(std::exchange(m_hHeldModule, nullptr));
     if (m_hVideoWnd) {
         DestroyWindow(std::exchange(m_hVideoWnd, nullptr));

@@ -5,10 +5,6 @@
 
 // clang-format off
 long CVKCameraBase::Record(long*) { return 1; }
-long CVKCameraBase::PlayVideo() { return 1; }
-long CVKCameraBase::StopVideo() { return 1; }
-long CVKCameraBase::PlayAudio() { return 1; }
-long CVKCameraBase::StopAudio() { return 1; }
 long CVKCameraBase::StopRecord() { return 1; }
 long CVKCameraBase::RecordStop() { return 1; }
 long CVKCameraBase::SnapShot(const wchar_t*) { return 1; }
@@ -16,21 +12,10 @@ long CVKCameraBase::ShowOSD(long, long, long, long, long, long, const wchar_t*) 
 long CVKCameraBase::UpdateOSD(long, const wchar_t*) { return 1; }
 long CVKCameraBase::UpdateOSDTime(long) { return 1; }
 long CVKCameraBase::ShowTime(long, long, long, long, long) { return 1; }
-long CVKCameraBase::SetAudioVolume(long) { return 1; }
 long CVKCameraBase::MotionDetection(long) { return 1; }
-long CVKCameraBase::SetDisplayResolution(long, long) { return 1; }
 long CVKCameraBase::SetVideoZoom(double) { return 1; }
-long CVKCameraBase::SetFluncy(long) { return 1; }
-long CVKCameraBase::SetFullScreen() { return 1; }
-long CVKCameraBase::SetCloudAccountInfo(const wchar_t*, const wchar_t*) { return 1; }
-long CVKCameraBase::SetCloudConnectInfo(const wchar_t*, const wchar_t*, const wchar_t*, long) { return 1; }
-long CVKCameraBase::DeviceControl(const wchar_t*) { return 1; }
-long CVKCameraBase::ChangeStreamResolution(long) { return 1; }
-long CVKCameraBase::ChangeConnectionType(long) { return 1; }
-long CVKCameraBase::setPlayVideoChannel(long) { return 1; }
 long CVKCameraBase::StartSpeaker() { return 1; }
 long CVKCameraBase::StopSpeaker() { return 1; }
-long CVKCameraBase::SetVolume(long) { return 1; }
 long CVKCameraBase::addROIRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delROIArr(long) { return 1; }
 long CVKCameraBase::addRegionCoverRect(long, long, long, long) { return 1; }
@@ -44,7 +29,6 @@ long CVKCameraBase::delMDOccludeRect() { return 1; }
 long CVKCameraBase::addMDRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delMDRect(long) { return 1; }
 long CVKCameraBase::GetCameraTime(long*) { return 1; }
-long CVKCameraBase::getUTCTime(long, long*) { return 1; }
 long CVKCameraBase::saveStoragePath(long*) { return 1; }
 long CVKCameraBase::getRegionInvasionPos(long, int*, unsigned) { return 1; }
 long CVKCameraBase::delRegionInvasionArr(long) { return 1; }
@@ -65,7 +49,6 @@ long CVKCameraBase::downloadPicture(long, const wchar_t*, long, long, long) { re
 long CVKCameraBase::setOSDStatus(long) { return 1; }
 long CVKCameraBase::setIllegalStatus(long) { return 1; }
 long CVKCameraBase::setHighlightRect(long, long) { return 1; }
-long CVKCameraBase::SelectAppropriatePort() { return 1; }
 long CVKCameraBase::startPTZRegionCoverEdit(long, long, long, long, long, long, long, long) { return 1; }
 long CVKCameraBase::endPTZRegionCoverEdit(long, int*, unsigned) { return 1; }
 long CVKCameraBase::addACRect(long, long, long, long) { return 1; }
@@ -77,29 +60,8 @@ long CVKCameraBase::delWBRect(long) { return 1; }
 long CVKCameraBase::getWBPos(long, long*, long*, long*, long*) { return 1; }
 long CVKCameraBase::setWBReso(long, long) { return 1; }
 long CVKCameraBase::sendAudioData(const wchar_t*, long, long*) { return 1; }
-long CVKCameraBase::put_staticIp(const wchar_t*) { return 1; }
-long CVKCameraBase::put_pppoeIp(const wchar_t*) { return 1; }
-long CVKCameraBase::put_vhttpdInnerPort(long) { return 1; }
-long CVKCameraBase::put_vhttpdExtPort(long) { return 1; }
-long CVKCameraBase::put_width(long) { return 1; }
-long CVKCameraBase::put_height(long) { return 1; }
-long CVKCameraBase::get_isVideoPlaying(long*) { return 1; }
-long CVKCameraBase::get_cloud(long*) { return 1; }
-long CVKCameraBase::put_cloud(long) { return 1; }
 long CVKCameraBase::get_bShowWeek(long*) { return 1; }
 long CVKCameraBase::put_bShowWeek(long) { return 1; }
-long CVKCameraBase::put_cldusr(const wchar_t*) { return 1; }
-long CVKCameraBase::put_cldtoken(const wchar_t*) { return 1; }
-long CVKCameraBase::put_cldmac(const wchar_t*) { return 1; }
-long CVKCameraBase::put_cldip(const wchar_t*) { return 1; }
-long CVKCameraBase::put_clddns(const wchar_t*) { return 1; }
-long CVKCameraBase::put_cldtime(long) { return 1; }
-long CVKCameraBase::get_resolution(wchar_t**) { return 1; }
-long CVKCameraBase::put_resolution(const wchar_t*) { return 1; }
-long CVKCameraBase::get_streamresolution(long*) { return 1; }
-long CVKCameraBase::put_streamresolution(long) { return 1; }
-long CVKCameraBase::put_connectiontype(long) { return 1; }
-long CVKCameraBase::get_connectiontype(long*) { return 1; }
 long CVKCameraBase::put_OSDTitleStr(long, const wchar_t*) { return 1; }
 long CVKCameraBase::get_bROIOn(long*) { return 1; }
 long CVKCameraBase::put_bROIOn(long) { return 1; }
@@ -114,16 +76,12 @@ long CVKCameraBase::get_storageDir(wchar_t**) { return 1; }
 long CVKCameraBase::get_MDOccludeOn(long*) { return 1; }
 long CVKCameraBase::put_MDOccludeOn(long) { return 1; }
 long CVKCameraBase::get_MDArrLen(long*) { return 1; }
-long CVKCameraBase::get_vWidth(long*) { return 1; }
-long CVKCameraBase::get_vHeight(long*) { return 1; }
 long CVKCameraBase::get_RegionInvasion(int*) { return 1; }
 long CVKCameraBase::put_RegionInvasion(long) { return 1; }
 long CVKCameraBase::get_RegionInvasionArrLen(int*) { return 1; }
 long CVKCameraBase::get_BorderDetection(int*) { return 1; }
 long CVKCameraBase::put_BorderDetection(long) { return 1; }
 long CVKCameraBase::get_BorderDetectionArrLen(int*) { return 1; }
-long CVKCameraBase::put_rtspInnerPort(long) { return 1; }
-long CVKCameraBase::put_rtspExtPort(long) { return 1; }
 long CVKCameraBase::put_MotionDetecArrLen(long) { return 1; }
 long CVKCameraBase::get_b3DPositionOn(long*) { return 1; }
 long CVKCameraBase::put_b3DPositionOn(long) { return 1; }
@@ -159,72 +117,18 @@ long CVKCameraBase::put_RegionCoverPTZLimit(long) { return 1; }
 long CVKCameraBase::get_curPTZRegionCoverCnt(long*) { return 1; }
 long CVKCameraBase::put_areaCompensation(long) { return 1; }
 long CVKCameraBase::put_whiteBalance(long) { return 1; }
-long CVKCameraBase::OnVideoReadyCBCommonPart() { return 1; }
 long CVKCameraBase::OnDigitalZoomCommonPart(long*, long*, long*, long*) { return 1; }
 long CVKCameraBase::OnRecordCommonPart(int, int) { return 1; }
 void CVKCameraBase::RecordCallbackProc(int, int) {}
-void CVKCameraBase::HandleGraphEvent(unsigned, long) {}
-long CVKCameraBase::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnPaint(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnSysKeyDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnCommand(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnHelp(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnPlayVideo(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnPlayAudio(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnVideoSockRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnAudioSockRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnRelayToP2PProc(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnVideoRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnAudioRestart(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnReconnect(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnSplitRec(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnRestartGraph(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnFrameRateGet(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnResetFluncyMode(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnRecordStop(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnHandleGraphEvent(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnReconnectProc(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnGraphRenderCB(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-unsigned __stdcall CVKCameraBase::DeviceCtrlThreadProc(void*) { return 0; }
-void CVKCameraBase::BackgroundPaint() {}
-void CVKCameraBase::WindowSizeUpdate() {}
-void CVKCameraBase::SetFullScreenExe(int) {}
-BOOL CVKCameraBase::GetFullScreen() { return FALSE; }
-BOOL CVKCameraBase::SetCloudUser(const wchar_t*) { return FALSE; }
-BOOL CVKCameraBase::SetCloudToken(const wchar_t*) { return FALSE; }
-BOOL CVKCameraBase::SetCloudDevMacAddr(const wchar_t*) { return FALSE; }
-BOOL CVKCameraBase::SetCloudDevIPAddr(const wchar_t*) { return FALSE; }
-BOOL CVKCameraBase::SetCloudDevDNS(const wchar_t*) { return FALSE; }
-BOOL CVKCameraBase::SetCloudTimeout(int) { return FALSE; }
-void CVKCameraBase::AutoReconnect() {}
-void CVKCameraBase::ReconnectProc(int, int) {}
-void CVKCameraBase::RelayToP2PProc(int, int) {}
-void CVKCameraBase::ChangeConnectTypeProc(int) {}
-int CVKCameraBase::DeviceControlProc() { return -1; }
-BOOL CVKCameraBase::PlayVideoCall(int) { return FALSE; }
-BOOL CVKCameraBase::PlayAudioCall(int) { return FALSE; }
-BOOL CVKCameraBase::InitVideoSocketController(int) { return FALSE; }
-BOOL CVKCameraBase::InitAudioSocketController(int) { return FALSE; }
-BOOL CVKCameraBase::StartVideoSocketReceiving() { return FALSE; }
-BOOL CVKCameraBase::StartAudioSocketReceiving() { return FALSE; }
-BOOL CVKCameraBase::InitPreviewVideoGraph() { return FALSE; }
-BOOL CVKCameraBase::InitPreviewAudioGraph() { return FALSE; }
-BOOL CVKCameraBase::PlayVideoGraph() { return FALSE; }
-BOOL CVKCameraBase::PlayAudioGraph() { return FALSE; }
-BOOL CVKCameraBase::IsVideoPlaying() { return FALSE; }
-BOOL CVKCameraBase::IsAudioPlaying() { return FALSE; }
-int CVKCameraBase::GetResolution() { return -1; }
-int CVKCameraBase::GetAudioVolume() { return -1; }
 BOOL CVKCameraBase::InitCaptureGraph(int) { return FALSE; }
 BOOL CVKCameraBase::PlayRecordGraph() { return FALSE; }
 void CVKCameraBase::getStoragePath(wchar_t*, int, int, int&) {}
@@ -244,6 +148,5 @@ BOOL CVKCameraBase::StartSpeakerCall() { return FALSE; }
 BOOL CVKCameraBase::InitSpeakGraph() { return FALSE; }
 BOOL CVKCameraBase::InitSpeakSocketController() { return FALSE; }
 BOOL CVKCameraBase::StartSpeakSocket() { return FALSE; }
-BOOL CVKCameraBase::chkConflict() { return FALSE; }
 void CVKCameraBase::SetRectArrLen(int) {}
 // clang-format on
