@@ -608,6 +608,7 @@ private:
     void StartReconnectTimer();
     void UpdateScale(const VideoFormatInfo& format);
     void ApplyDisplaySize();
+    long PutDisplaySide(int32_t& side, long value);
     void ApplyFullScreenLayout();
 
     wchar_t m_szFallbackPassword[65] = {};

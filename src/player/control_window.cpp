@@ -79,21 +79,18 @@ void CVKCameraBase::ApplyDisplaySize() {
         video->SetRendererSize(m_nDisplayWidth, m_nDisplayHeight);
 }
 
-long CVKCameraBase::put_width(long width) {
-    if (width < 0) return 1;
-    m_nDisplayWidth = width;
+// The display's width or height, as the page sets it.
+long CVKCameraBase::PutDisplaySide(int32_t& side, long value) {
+    if (value < 0) return 1;
+    side = value;
     ApplyDisplaySize();
     WindowSizeUpdate();
     return 0;
 }
 
-long CVKCameraBase::put_height(long height) {
-    if (height < 0) return 1;
-    m_nDisplayHeight = height;
-    ApplyDisplaySize();
-    WindowSizeUpdate();
-    return 0;
-}
+long CVKCameraBase::put_width(long width) { return PutDisplaySide(m_nDisplayWidth, width); }
+
+long CVKCameraBase::put_height(long height) { return PutDisplaySide(m_nDisplayHeight, height); }
 
 long CVKCameraBase::SetDisplayResolution(long width, long height) {
     if (!m_pPreviewGraph) return 0;

@@ -14,6 +14,17 @@ std::string ClientModel(const wchar_t* suffix) {
     return ToAnsi(computer) + "-" + ToAnsi(suffix);
 }
 
+// A running object is stopped to be restarted: its stop posts the message that starts it again.
+// False without an object: the caller makes one and starts it.
+bool RestartStreamObject(CVKCamSock* sock, int keepCloud) {
+    if (!sock) return false;
+    sock->m_bKeepRunning = true;
+    sock->StopPumpThreads();
+    sock->StopReceiving();
+    if (!keepCloud) sock->m_bCloudChannels = false;
+    return true;
+}
+
 }  // namespace
 
 CVKCamSock* CVKCameraBase::CurrentSock() const {
@@ -93,28 +104,15 @@ BOOL CVKCameraBase::PlayAudioCall(int keepCloud) {
     return TRUE;
 }
 
-// A running object is stopped to be restarted: its stop posts the message that starts it again.
 BOOL CVKCameraBase::InitVideoSocketController(int keepCloud) {
     if (m_nPlayMode != PLAY_MODE_LIVE) return TRUE;
-    if (m_pLiveVideoSock) {
-        m_pLiveVideoSock->m_bKeepRunning = true;
-        m_pLiveVideoSock->StopPumpThreads();
-        m_pLiveVideoSock->StopReceiving();
-        if (!keepCloud) m_pLiveVideoSock->m_bCloudChannels = false;
-        return TRUE;
-    }
+    if (RestartStreamObject(m_pLiveVideoSock.get(), keepCloud)) return TRUE;
     m_pLiveVideoSock = std::make_unique<CVKCamSock>(m_hWnd);
     return StartVideoSocketReceiving();
 }
 
 BOOL CVKCameraBase::InitAudioSocketController(int keepCloud) {
-    if (m_pLiveAudioSock) {
-        m_pLiveAudioSock->m_bKeepRunning = true;
-        m_pLiveAudioSock->StopPumpThreads();
-        m_pLiveAudioSock->StopReceiving();
-        if (!keepCloud) m_pLiveAudioSock->m_bCloudChannels = false;
-        return TRUE;
-    }
+    if (RestartStreamObject(m_pLiveAudioSock.get(), keepCloud)) return TRUE;
     m_pLiveAudioSock = std::make_unique<CVKCamSock>(m_hWnd);
     return StartAudioSocketReceiving();
 }

@@ -4,23 +4,9 @@
 
 #include <cstdio>
 
-#include "vkcamera/camera_base.h"
+#include "host_player.h"
 
 namespace {
-
-class Player final : public CVKCameraBase {
-    void HostOperation1() override {}
-    void HostOperation2() override {}
-    void HostOperation3() override {}
-    void HostOperation4() override {}
-    void HostOperation5() override {}
-    void HostOperation6() override {}
-    void HostOperation7() override {}
-    void HostOperation8() override {}
-    void HostOperation9() override {}
-    void HostOperation10() override {}
-    void HostOperation11() override {}
-};
 
 const char* g_marker = nullptr;
 
@@ -36,7 +22,7 @@ int main(int count, char** arguments) {
     if (count != 2) return 2;
     g_marker = arguments[1];
     SetUnhandledExceptionFilter(HostFilter);
-    delete new Player;
+    delete new HostPlayer;
     *static_cast<volatile int*>(nullptr) = 1;
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "vkcamera/camera_base.h"
+#include "player/host_player.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ static_assert(!std::is_copy_constructible_v<CVKCameraBase> && !std::is_copy_assi
               "a copy would delete the player's objects twice");
 
 // A host: it reads the members that the player's getters do not report.
-class TestPlayer final : public CVKCameraBase {
+class TestPlayer final : public HostPlayer {
 public:
     using CVKCameraBase::m_bAutoVbr;
     using CVKCameraBase::m_hVideoWnd;
@@ -33,18 +33,6 @@ public:
     using CVKCameraBase::m_szPassword;
     using CVKCameraBase::m_szUser;
     using CVKCameraBase::m_szUserAgent;
-
-    void HostOperation1() override {}
-    void HostOperation2() override {}
-    void HostOperation3() override {}
-    void HostOperation4() override {}
-    void HostOperation5() override {}
-    void HostOperation6() override {}
-    void HostOperation7() override {}
-    void HostOperation8() override {}
-    void HostOperation9() override {}
-    void HostOperation10() override {}
-    void HostOperation11() override {}
 };
 
 TEST(Player, StartsWithItsDefaults) {
