@@ -7,6 +7,8 @@ namespace {
 
 constexpr uint8_t kTimeBaseMarker = 1;
 constexpr size_t kTimeBaseOffset = 3;
+// Pictures of one PES packet each that a stream must show before its pictures leave early.
+constexpr int kWholePicturesBeforeEarly = 25;
 
 bool IsAudioType(uint8_t type) { return type >= TS_STREAM_G711A_8K && type <= TS_STREAM_WAVE_AUDIO; }
 
@@ -93,6 +95,7 @@ SockError CTsDemuxer::HandleMedia(Assembly& assembly, bool video, const TsPacket
         const std::optional<PesHeader> pes = ParsePesHeader(data);
         // A picture may span several PES packets, which then share its presentation time.
         const bool continues = assembly.begun && pes && pes->pts && pes->pts == assembly.pts;
+        if (video) NoteUnitStart(pes ? pes->pts : std::nullopt, continues);
         if (!continues) {
             Complete(assembly, video);
             if (!pes) return SOCK_OK;
@@ -105,11 +108,32 @@ SockError CTsDemuxer::HandleMedia(Assembly& assembly, bool video, const TsPacket
         }
         data = pes->data;
     } else if (!assembly.begun) {
+        // More of a picture that left at its stuffed packet: this stream stuffs inside its pictures.
+        if (video && m_earlyPictures && m_earlyPts) {
+            m_joinsSeen = true;
+            m_earlyPictures = false;
+        }
         return SOCK_OK;
     }
     if (assembly.frame.payload.size() + data.size() > kFrameCapacity) return SOCK_ERR_TS_FORMAT;
     Append(assembly.frame.payload, data);
+    // The stuffed packet ends its PES packet. Where each picture has a PES packet of its own, the
+    // picture is then whole, and need not wait for its successor: that saves a picture's time.
+    if (video && packet.stuffed && m_earlyPictures) {
+        m_earlyPts = assembly.pts;
+        Complete(assembly, video);
+    }
     return SOCK_OK;
+}
+
+void CTsDemuxer::NoteUnitStart(std::optional<uint64_t> pts, bool continues) {
+    if (continues || (pts && pts == m_earlyPts)) {
+        // This stream spreads a picture over several PES packets: they wait for each other.
+        m_joinsSeen = true;
+        m_earlyPictures = false;
+    } else if (!m_joinsSeen && ++m_wholePictures >= kWholePicturesBeforeEarly) {
+        m_earlyPictures = true;
+    }
 }
 
 void CTsDemuxer::HandlePat(const TsPacket& packet) {

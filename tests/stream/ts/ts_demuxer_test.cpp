@@ -78,6 +78,32 @@ TEST(TsDemuxer, GivesTheSameFramesWhereverTheBytesAreCut) {
     }
 }
 
+// A picture of its own PES packet ends at its stuffed packet, so it need not wait for the next one
+// once the stream has shown that it keeps its pictures whole; a stream that does not is waited for.
+TEST(TsDemuxer, APictureLeavesAtTheEndOfItsPesPacketOnceTheStreamKeepsPicturesWhole) {
+    Received sink;
+    CTsDemuxer demuxer(sink);
+    constexpr int kLearning = 25;
+    for (int i = 0; i < kLearning - 1; ++i) {
+        ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, kFirstPts + i * 3'600, Filled(300, i))), SOCK_OK);
+    }
+    EXPECT_EQ(sink.video.size(), kLearning - 2u) << "each picture waited for its successor";
+    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, kFirstPts + kLearning * 3'600, Filled(300, 1))), SOCK_OK);
+    EXPECT_EQ(sink.video.size(), kLearning + 0u) << "the last picture left at once";
+    EXPECT_EQ(sink.video.back().payload, Filled(300, 1));
+
+    // Then a picture comes in two PES packets. Its first half has left, but from now on each
+    // picture waits for its successor again.
+    const uint64_t split = kFirstPts + (kLearning + 1) * 3'600;
+    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split, Bytes{1})), SOCK_OK);
+    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split, Bytes{2})), SOCK_OK);
+    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split + 3'600, Bytes{3})), SOCK_OK);
+    EXPECT_EQ(sink.video.size(), kLearning + 2u) << "the stream is waited for again";
+    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split + 7'200, Bytes{4})), SOCK_OK);
+    ASSERT_EQ(sink.video.size(), kLearning + 3u);
+    EXPECT_EQ(sink.video.back().payload, Bytes{3});
+}
+
 TEST(TsDemuxer, JoinsPesPacketsOfOnePictureAndCountsFromTheTimeBase) {
     Received sink;
     CTsDemuxer demuxer(sink);
