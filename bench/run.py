@@ -1,0 +1,29 @@
+"""Measures the product beside its peers from the same run and prints one table. ./dev bench runs it."""
+
+import argparse
+import sys
+
+from system.desktop import Desktop
+
+import live_view
+
+BENCHES = {**live_view.BENCHES}
+
+
+def main():
+    parser = argparse.ArgumentParser(prog="./dev bench", description=__doc__)
+    parser.add_argument("names", nargs="*", choices=[[], *BENCHES], help="all when none is named")
+    names = parser.parse_args().names or list(BENCHES)
+    rows = []
+    with Desktop.private() as desktop:
+        for name in names:
+            print(f"bench: {name}", file=sys.stderr, flush=True)
+            rows += BENCHES[name](desktop)
+    header = ("measure", "vkcamera", "peer", "goal")
+    widths = [max(len(str(row[i])) for row in [header, *rows]) for i in range(4)]
+    for row in [header, tuple("-" * width for width in widths), *rows]:
+        print("| " + " | ".join(str(cell).ljust(width) for cell, width in zip(row, widths)) + " |")
+
+
+if __name__ == "__main__":
+    main()
