@@ -125,3 +125,25 @@ def test_full_screen_fills_the_screen_and_escape_leaves_it(desktop, host, camera
     desktop.press_key("Escape")
     desktop.wait_for_motion(box=WINDOW)
     assert desktop.picture_number(screen) is None
+
+
+def test_smooth_mode_keeps_the_picture_moving_and_real_time_returns(desktop, host, camera):
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert host.SetFluncy(2).result == 0
+    seen = desktop.wait_for_motion(count=10)
+    assert seen == sorted(seen)
+    assert host.SetFluncy(0).result == 0
+    desktop.wait_for_motion()
+
+
+def test_the_volume_reaches_the_speaker(desktop, host, start_camera):
+    camera = start_camera(audio="alaw")
+    host.SetAudioVolume(100)
+    host.play(camera)
+    desktop.wait_for_tone(tones.RECIPES["alaw"].pitch)
+    assert host.SetVolume(0).result == 1
+    wait_until(lambda: desktop.listen().is_silent, what="silence")
+    assert host.SetAudioVolume(101).result == 0
+    assert host.SetAudioVolume(80).result == 1
+    desktop.wait_for_tone(tones.RECIPES["alaw"].pitch)
