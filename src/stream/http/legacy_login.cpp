@@ -19,12 +19,26 @@ const char* StreamPath(VideoCodecType codec) {
     return codec == VIDEO_CODEC_MJPEG ? "/stream/video/mjpeg" : "/stream/video/h264";
 }
 
+constexpr char kPlaybackPath[] = "/stream";
+constexpr char kPlaybackBody[] =
+    "Content-Type: multipart/mixed;boundary=--client-stream-boundary--\r\nContent-Length: -1\r\n";
+
+const char* RequestPath(const LegacyLoginSettings& settings) {
+    return settings.playback ? kPlaybackPath : StreamPath(settings.codec);
+}
+
 // authorization: the whole value of the Authorization line, or empty for none.
 std::string BuildRequest(const LegacyLoginSettings& settings, const std::string& authorization) {
     std::string request =
-        Format("GET %s?resolution=%s HTTP/1.1\r\nHost: %s:%d\r\n", StreamPath(settings.codec),
-               ResolutionText(settings.resolution), settings.host.c_str(), settings.port);
+        settings.playback
+            ? Format("POST %s HTTP/1.1\r\nHost: %s:%d\r\n", kPlaybackPath, settings.host.c_str(),
+                     settings.port)
+            : Format("GET %s?resolution=%s HTTP/1.1\r\nHost: %s:%d\r\n", StreamPath(settings.codec),
+                     ResolutionText(settings.resolution), settings.host.c_str(), settings.port);
     if (!authorization.empty()) request += "Authorization: " + authorization + "\r\n";
+    // The playback request keeps its connection for the answer to a challenge.
+    if (settings.playback && authorization.empty()) request += "Connection: keep-alive\r\n";
+    if (settings.playback) request += kPlaybackBody;
     if (!settings.clientModel.empty()) {
         request += Format("X-Client-Model: %s\r\nX-Client-UUID: 00000000-0000-0000-0000-%s\r\n",
                           settings.clientModel.c_str(), settings.clientMac.c_str());
@@ -70,9 +84,9 @@ SockError ReadChallenge(Connection& connection, const LegacyLoginSettings& setti
         if (line.empty()) return SOCK_OK;
         if (StartsWithNoCase(line, "WWW-Authenticate: ")) {
             const DigestChallenge challenge = ParseDigestChallenge(line);
-            request =
-                BuildRequest(settings, DigestAuthorization(settings.credentials, challenge, "GET",
-                                                           StreamPath(settings.codec), DigestForm::Older));
+            const char* method = settings.playback ? "POST" : "GET";
+            request = BuildRequest(settings, DigestAuthorization(settings.credentials, challenge, method,
+                                                                 RequestPath(settings), DigestForm::Older));
         } else if (StartsWithNoCase(line, "Server: ") && settings.cloud) {
             const std::string identity = CameraIdentity(line);
             if (!identity.empty() && !EqualsNoCase(identity, settings.cloudMac)) return SOCK_ERR_AUTH;
@@ -80,13 +94,15 @@ SockError ReadChallenge(Connection& connection, const LegacyLoginSettings& setti
     }
 }
 
-LoginOutcome Accepted(Connection& connection, const std::string& request, StreamErrorCode status,
-                      SockError refusal) {
+LoginOutcome Accepted(Connection& connection, const LegacyLoginSettings& settings, const std::string& request,
+                      StreamErrorCode status, SockError refusal) {
     if (SkipHeaders(connection) != SOCK_OK) {
         return {SOCK_ERR_PROTOCOL, refusal != SOCK_OK ? status : STREAM_ERR_CONNECT};
     }
     if (refusal != SOCK_OK) return {refusal, status};
-    return {static_cast<int32_t>(request.size()), STREAM_ERR_NONE};
+    const auto sent = static_cast<int32_t>(request.size());
+    if (settings.playback) return RequestLegacyPlayback(connection, *settings.playback, sent);
+    return {sent, STREAM_ERR_NONE};
 }
 
 }  // namespace
@@ -110,7 +126,7 @@ LoginOutcome LegacyLogin(Connection& connection, const LegacyLoginSettings& sett
     std::string request = FirstRequest(settings);
     Exchange answer = Ask(connection, request);
     if (answer.error) return {answer.error, STREAM_ERR_CONNECT};
-    if (answer.status == "200") return Accepted(connection, request, STREAM_ERR_NONE, SOCK_OK);
+    if (answer.status == "200") return Accepted(connection, settings, request, STREAM_ERR_NONE, SOCK_OK);
     if (answer.status == "401") {
         if (settings.authType == AUTH_BASIC) return {SOCK_ERR_AUTH, STREAM_ERR_AUTH};
         if (const SockError error = ReadChallenge(connection, settings, request)) {
@@ -118,13 +134,20 @@ LoginOutcome LegacyLogin(Connection& connection, const LegacyLoginSettings& sett
         }
     }
 
-    // Any other answer is asked again on a new connection: the camera may have been busy.
-    if (connection.Open() != SOCK_OK) return {SOCK_ERR_CLOSED, STREAM_ERR_CONNECT};
+    // Any other answer is asked again on a new connection, as the camera may have been busy; the
+    // playback request asks on the same one.
+    if (settings.playback) {
+        if (answer.status != "401" && SkipHeaders(connection) != SOCK_OK)
+            return {SOCK_ERR_PROTOCOL, STREAM_ERR_CONNECT};
+    } else if (connection.Open() != SOCK_OK) {
+        return {SOCK_ERR_CLOSED, STREAM_ERR_CONNECT};
+    }
     answer = Ask(connection, request);
     if (answer.error) return {answer.error, STREAM_ERR_CONNECT};
-    if (answer.status == "200") return Accepted(connection, request, STREAM_ERR_NONE, SOCK_OK);
-    if (answer.status == "503") return Accepted(connection, request, STREAM_ERR_UNAVAILABLE, SOCK_ERR_DEVICE);
+    if (answer.status == "200") return Accepted(connection, settings, request, STREAM_ERR_NONE, SOCK_OK);
+    if (answer.status == "503")
+        return Accepted(connection, settings, request, STREAM_ERR_UNAVAILABLE, SOCK_ERR_DEVICE);
     if (answer.status == "453") return {SOCK_ERR_PROTOCOL, STREAM_ERR_BANDWIDTH};
     if (answer.status == "429") return {SOCK_ERR_PROTOCOL, STREAM_ERR_LIMIT};
-    return Accepted(connection, request, STREAM_ERR_AUTH, SOCK_ERR_AUTH);
+    return Accepted(connection, settings, request, STREAM_ERR_AUTH, SOCK_ERR_AUTH);
 }

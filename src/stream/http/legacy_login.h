@@ -1,6 +1,7 @@
 // The camera's older stream: one GET answered by an endless MPEG-TS byte stream.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "stream/http/digest.h"
@@ -9,6 +10,15 @@
 #include "vkcamera/values.h"
 
 enum AuthType : int32_t { AUTH_BASIC = 0, AUTH_DIGEST = 1 };
+
+// The older form of the playback login. The playback object takes the multipart session instead,
+// so nothing selects it.
+struct LegacyPlayback {
+    int32_t clientId = 0;
+    int32_t startTime = 0;
+    std::string eventTypes;  // the items of a JSON list, such as 1,2
+    std::string scale = "1/1";
+};
 
 struct LegacyLoginSettings {
     std::string host;  // as the Host line names it
@@ -21,11 +31,13 @@ struct LegacyLoginSettings {
     std::string clientMac;    // twelve hexadecimal digits
     bool cloud = false;
     std::string cloudMac;  // with cloud, the identity that the camera's "Server:" line must name
+    std::optional<LegacyPlayback> playback;
 };
 
 struct LoginOutcome {
     int32_t result;  // the bytes of the request that was answered with 200, or a SockError
     StreamErrorCode status;
+    int32_t sessionId = -1;  // of a playback login
 };
 
 // Opens the connection (a second one after any answer but 200) and logs in. On success the
@@ -37,3 +49,9 @@ std::string_view StatusCodeOf(std::string_view statusLine);
 
 // Reads header lines up to the empty one.
 SockError SkipHeaders(Connection& connection);
+
+// What a camera's "error_code" means for the session.
+StreamErrorCode StatusOfDeviceError(int32_t errorCode);
+
+// After the playback login's 200: the request part, and the session of the camera's response.
+LoginOutcome RequestLegacyPlayback(Connection& connection, const LegacyPlayback& playback, int32_t sentBytes);

@@ -132,3 +132,53 @@ TEST(LegacyLogin, StatusCodeComesFromItsPlaceInTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LegacyLogin, TheOlderPlaybackFormAsksOnOneConnectionAndReadsTheSession) {
+    LegacyLoginSettings settings = Settings();
+    settings.playback =
+        LegacyPlayback{.clientId = 7, .startTime = 1'700'000'000, .eventTypes = "1,2", .scale = "2/1"};
+    const std::string response =
+        std::string(kChallenge) + kOk + "--device-boundary--\r\n" +
+        R"({"type":"response","seq":"1","params":{"error_code":0,"session_id":123456}})"
+        "\r\n";
+    ScriptedConnection camera({response});
+    const LoginOutcome outcome = LegacyLogin(camera, settings);
+
+    ASSERT_EQ(camera.requests.size(), 1u);
+    const std::string& sent = camera.requests[0];
+    EXPECT_TRUE(
+        sent.starts_with("POST /stream HTTP/1.1\r\nHost: 10.0.0.5:80\r\nConnection: keep-alive\r\n"
+                         "Content-Type: multipart/mixed;boundary=--client-stream-boundary--\r\n"
+                         "Content-Length: -1\r\n\r\nPOST /stream HTTP/1.1\r\nHost: 10.0.0.5:80\r\n"
+                         "Authorization: Digest username=\"admin\""))
+        << sent;
+    EXPECT_NE(sent.find(", uri=/stream, response="), std::string::npos);
+    EXPECT_NE(
+        sent.find(R"("playback":{"client_id":7,"channels":[0],"start_time":"1700000000","event_type":[1,2],)"
+                  R"("media_type":1,"scale":"2/1"}}})"),
+        std::string::npos)
+        << sent;
+    EXPECT_EQ(outcome.status, STREAM_ERR_NONE);
+    EXPECT_EQ(outcome.sessionId, 123456) << "the whole id, not its first characters";
+}
+
+TEST(LegacyLogin, ACameraErrorCodeEndsTheOlderPlaybackLogin) {
+    const std::pair<int32_t, StreamErrorCode> cases[] = {{-52405, STREAM_ERR_LIMIT},
+                                                         {-52407, STREAM_ERR_LIMIT},
+                                                         {-52406, STREAM_ERR_UNAVAILABLE},
+                                                         {-52408, STREAM_ERR_BANDWIDTH},
+                                                         {-1, STREAM_ERR_DEVICE}};
+    for (const auto& [code, status] : cases) {
+        LegacyLoginSettings settings = Settings();
+        settings.playback = LegacyPlayback{};
+        ScriptedConnection camera({std::string(kOk) + R"({"type":"response","params":{"error_code":)" +
+                                   std::to_string(code) + "}}\r\n"});
+        const LoginOutcome outcome = LegacyLogin(camera, settings);
+        EXPECT_EQ(outcome.result, SOCK_ERR_DEVICE) << code;
+        EXPECT_EQ(outcome.status, status) << code;
+    }
+}
+
+}  // namespace
