@@ -79,6 +79,7 @@ void CVKCamSock::ResetSession() {
         CAutoLock lock(m_csReceiver);
         m_pVideoReceiver.Reset();
         m_pAudioReceiver.Reset();
+        m_pClockTarget.reset();
     }
     m_hVideoStartEvent.Reset();
     m_hAudioStartEvent.Reset();
@@ -114,6 +115,11 @@ void CVKCamSock::SetVideoReceiver(ComPtr<CFilterNetReceiver> receiver) {
 void CVKCamSock::SetAudioReceiver(ComPtr<CFilterNetReceiver> receiver) {
     CAutoLock lock(m_csReceiver);
     std::swap(m_pAudioReceiver, receiver);
+}
+
+void CVKCamSock::SetClockTarget(std::shared_ptr<IRenderPath> target) {
+    CAutoLock lock(m_csReceiver);
+    std::swap(m_pClockTarget, target);
 }
 
 ComPtr<CFilterNetReceiver> CVKCamSock::VideoReceiver() const {

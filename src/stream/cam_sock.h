@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 #include "core/audio_headers.h"
 #include "core/frame_queue.h"
 #include "media/filters/net_receiver.h"
+#include "media/overlay/render_path.h"
 #include "platform/worker.h"
 #include "stream/net/cloud_connection.h"
 #include "stream/net/media_sock_ctrl.h"
@@ -47,6 +49,8 @@ public:
 
     void SetVideoReceiver(ComPtr<CFilterNetReceiver> receiver);
     void SetAudioReceiver(ComPtr<CFilterNetReceiver> receiver);
+    // Where the live video pump writes the camera's clock; null shows none.
+    void SetClockTarget(std::shared_ptr<IRenderPath> target);
     void SetFluencyMode(FluencyMode mode);
     void SetStarveCheck(bool on);
 
@@ -96,6 +100,7 @@ private:
     ComPtr<CFilterNetReceiver> AudioReceiver() const;
     void SyncReceiverFluency(CFilterNetReceiver& receiver, int32_t timeMs);
     void CountStarvation();
+    void ShowClock(int64_t streamTime);
 
     static constexpr size_t kLiveQueueSlots = 10;
 
@@ -114,6 +119,7 @@ private:
     mutable CCritSec m_csReceiver;
     ComPtr<CFilterNetReceiver> m_pVideoReceiver;
     ComPtr<CFilterNetReceiver> m_pAudioReceiver;
+    std::shared_ptr<IRenderPath> m_pClockTarget;
     FluencyMode m_nFluencyMode = FLUENCY_REALTIME;
     bool m_bFluencyChanged = false;
     bool m_bReceiverSmooth = false;  // the receiver stamps on stream time

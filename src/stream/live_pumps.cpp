@@ -1,6 +1,7 @@
 // The pumps of live view: from the queues into the preview graphs.
 #include <utility>
 
+#include "core/clock_text.h"
 #include "stream/cam_sock.h"
 
 namespace {
@@ -36,6 +37,20 @@ void CVKCamSock::CountStarvation() {
     if (starved) Post(WM_PLAYER_RESTART_GRAPH);
 }
 
+// Over RTSP the page tells the camera's time; otherwise the stream's own time is the clock.
+void CVKCamSock::ShowClock(int64_t streamTime) {
+    std::shared_ptr<IRenderPath> target;
+    {
+        CAutoLock lock(m_csReceiver);
+        target = m_pClockTarget;
+    }
+    if (!target) return;
+    const int64_t pageTime = m_config.m_nConnectionType == CONNECTION_RTSP ? m_llOsdTime.load() : 0;
+    if (const auto text = ClockTextOf(pageTime > 0 ? pageTime : streamTime)) {
+        target->SetClockText(text->time, text->weekDay);
+    }
+}
+
 void CVKCamSock::LiveVideoPump() {
     if (!m_videoPump.WaitFor(m_hVideoStartEvent)) return;
     bool first = true;
@@ -48,6 +63,7 @@ void CVKCamSock::LiveVideoPump() {
             lastTime = CVideoFrameQueue::GetSlotTime(*frame);
             m_llPlayTime = frame->time;
             if (std::exchange(first, false)) Post(WM_PLAYER_CONNECT_STATUS, STREAM_ERR_NONE);
+            ShowClock(frame->time);
         } else {
             CountStarvation();
             if (GetTickCount64() - lastDelivery <= kFillerAfterMs) {
