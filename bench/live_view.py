@@ -125,6 +125,12 @@ def stop_time(host):
     return time.monotonic() - started
 
 
+def closing_time(host):
+    started = time.monotonic()
+    host.close()
+    return time.monotonic() - started
+
+
 def bench_stop(desktop):
     times = {}
     with Camera() as camera, Host(desktop) as host:
@@ -140,7 +146,20 @@ def bench_stop(desktop):
         host.PlayVideo()
         time.sleep(0.5)
         times["connect pending"] = stop_time(host)
-    return [(f"StopVideo, {case}", f"{seconds * 1000:.0f} ms", "", "at most 200 ms") for case, seconds in times.items()]
+    rows = [(f"StopVideo, {case}", f"{seconds * 1000:.0f} ms", "", "at most 200 ms") for case, seconds in times.items()]
+
+    # The host's own end is the same with and without a player that plays, so the difference is the
+    # player's teardown.
+    idle = Host(desktop)
+    idle.get_ostype()
+    baseline = closing_time(idle)
+    with Camera() as camera:
+        host = Host(desktop)
+        host.play(camera)
+        desktop.wait_for_motion()
+        teardown = closing_time(host) - baseline
+    rows.append(("teardown while playing", f"{max(teardown, 0) * 1000:.0f} ms", "", "at most 200 ms"))
+    return rows
 
 
 BENCHES = {"delay": bench_delay, "1080p": bench_every_picture, "stop": bench_stop}
