@@ -147,3 +147,15 @@ def test_the_volume_reaches_the_speaker(desktop, host, start_camera):
     assert host.SetAudioVolume(101).result == 0
     assert host.SetAudioVolume(80).result == 1
     desktop.wait_for_tone(tones.RECIPES["alaw"].pitch)
+
+
+def test_a_new_stream_resolution_asks_the_camera_again(desktop, host, camera):
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert host.get_streamresolution().out == 0
+    assert host.ChangeStreamResolution(1).result == 0
+    assert host.get_streamresolution().out == 1
+    wait_until(lambda: len(camera.accepted("stream")) == 2, what="the second request")
+    assert "resolution=vga" in camera.accepted("stream")[0].heads[0].target
+    assert "resolution=hd" in camera.accepted("stream")[1].heads[0].target
+    desktop.wait_for_motion()
