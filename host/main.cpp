@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "host_player.h"
 #include "json_text.h"
 #include "members.h"
 #include "vkcamera/camera_base.h"
@@ -26,28 +27,6 @@ constexpr wchar_t kControlClass[] = L"vkcamera host";
 constexpr UINT WM_HOST_LINE = WM_APP + 1;  // lParam: a std::string that the receiver deletes
 constexpr UINT WM_HOST_END = WM_APP + 2;
 constexpr UINT_PTR kWaitTimer = 100;
-
-class HostPlayer final : public CVKCameraBase {
-public:
-    void Attach(HWND control, HWND video) {
-        m_hWnd = control;
-        m_hVideoWnd = video;
-        m_pszModuleName = L"vkcamera.dll";  // get_pluginVersion reports the engine's version
-    }
-    void SetErrorState(int32_t state) { m_nErrorState = state; }
-
-    void HostOperation1() override {}
-    void HostOperation2() override {}
-    void HostOperation3() override {}
-    void HostOperation4() override {}
-    void HostOperation5() override {}
-    void HostOperation6() override {}
-    void HostOperation7() override {}
-    void HostOperation8() override {}
-    void HostOperation9() override {}
-    void HostOperation10() override {}
-    void HostOperation11() override {}
-};
 
 struct Host {
     std::unique_ptr<HostPlayer> player;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host_player.h"
+#include "host/host_player.h"
 
 namespace {
 

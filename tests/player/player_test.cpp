@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "player/host_player.h"
+#include "host/host_player.h"
 
 namespace {
 
