@@ -42,6 +42,7 @@ def parse_arguments():
     parser.add_argument("--size", default="640x480", help="of the pattern that is sent without a clip")
     parser.add_argument("--rate", type=int, default=25, help="pictures a second; an MP4 file has its own")
     parser.add_argument("--tone", choices=TONES, help="adds 440 Hz in G.711, which never ends")
+    parser.add_argument("--mount", action="append", help="a path to serve in place of the camera's own")
     return parser.parse_args()
 
 
@@ -131,7 +132,7 @@ def main():
     server = GstRtspServer.RTSPServer(address="127.0.0.1", service=str(options.port))
     server.set_auth(make_login(options))
     factory = make_factory(options)
-    for mount in MOUNTS:
+    for mount in options.mount or MOUNTS:
         server.get_mount_points().add_factory(mount, factory)
     if not server.attach(None):
         sys.exit("cannot listen")

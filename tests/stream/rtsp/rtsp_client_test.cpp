@@ -122,6 +122,24 @@ TEST(RtspClient, SetsUpPlaysKeepsAliveAndTearsDown) {
     EXPECT_EQ(session.client.Result(), STREAM_ERR_NONE);
 }
 
+// A keep-alive sent before there is a session would name none, and would replace the SETUP that
+// is still awaited.
+TEST(RtspClient, KeepsAliveOnlyASessionThatPlays) {
+    Session session;
+    session.Wait(9900ms);
+    session.Answer(200, "", kSdp);
+    session.Wait(200ms);
+    EXPECT_TRUE(session.Asked("SETUP")) << session.requests.back();
+    while (session.Asked("SETUP")) session.Answer(200, kSetUp);
+    session.Answer(200);
+    EXPECT_EQ(session.requests.size(), 4u);
+    session.Wait(5s);
+    EXPECT_TRUE(session.Asked("GET_PARAMETER rtsp://cam:554/multicastStream1 RTSP/1.0"))
+        << session.requests.back();
+    EXPECT_TRUE(session.Asked("Session: 77\r\n"));
+    EXPECT_FALSE(session.client.Result());
+}
+
 TEST(RtspClient, LogsInAgainWhenTheNonceExpiresAndPrintsNoSecret) {
     testing::internal::CaptureStdout();
     Session session;

@@ -76,11 +76,23 @@ TEST_F(RtspSession, ReportsAClosedPort) {
     EXPECT_EQ(m_result, STREAM_ERR_CONNECT);
 }
 
-TEST_F(RtspSession, StopsWhileTheServerIsMute) {
-    StartAndAccept();
-    EXPECT_TRUE(ReadRequest().starts_with("DESCRIBE"));
-    m_worker.Stop();
-    EXPECT_EQ(m_result, STREAM_ERR_NONE);
+// A stop is no failure, and one that comes before the session has begun still ends it.
+TEST_F(RtspSession, StopsAtOnceHoweverEarly) {
+    listen(m_listener.Get(), 1);
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "before the connection" : "while the server is mute");
+        m_result = STREAM_ERR_LIMIT;
+        Start();
+        if (!early) {
+            m_connection.Reset(accept(m_listener.Get(), nullptr, nullptr));
+            SetSocketOption(m_connection.Get(), SOL_SOCKET, SO_RCVTIMEO, kPatienceMs);
+            EXPECT_TRUE(ReadRequest().starts_with("DESCRIBE"));
+        }
+        const auto started = std::chrono::steady_clock::now();
+        m_worker.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+        EXPECT_EQ(m_result, STREAM_ERR_NONE);
+    }
 }
 
 TEST_F(RtspSession, HearsOnlyTheCameraAndTearsDownAtAStop) {
