@@ -1,6 +1,9 @@
 // The smallest host of the player: it keeps the whole host contract, and stands in for a page.
 //
-//   vkcamera_host [--size WxH] [--browser ie|other]
+//   vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH]
+//
+// The fallback password (the first line of the file) is handed to SetFallbackPassword; it comes in
+// a file so that it never shows in a command line.
 //
 // Standard input has one call a line: a scriptable member's name and its arguments (numbers, JSON
 // strings or null), or "wait MS". Each call prints "= MEMBER RESULT OUT...", each player message
@@ -11,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -243,7 +248,21 @@ struct Options {
     int width = 0;  // 0: an ordinary window
     int height = 0;
     _BROWSER_TYPE browser = BROWSER_TYPE_IE;
+    std::wstring fallbackPasswordFile;
 };
+
+// The first line of the file, in the ANSI code page, without its line end.
+bool ReadFallbackPassword(const std::wstring& path, std::wstring& password) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    std::string line;
+    if (!file || !std::getline(file, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    password.resize(line.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()),
+                                           password.data(), static_cast<int>(password.size()));
+    password.resize(length > 0 ? length : 0);
+    return true;
+}
 
 bool ParseOptions(int count, wchar_t** arguments, Options& options) {
     for (int i = 1; i < count; ++i) {
@@ -257,6 +276,8 @@ bool ParseOptions(int count, wchar_t** arguments, Options& options) {
             const std::wstring_view kind = arguments[++i];
             if (kind != L"ie" && kind != L"other") return false;
             options.browser = kind == L"ie" ? BROWSER_TYPE_IE : BROWSER_TYPE_OTHER;
+        } else if (option == L"--fallback-password-file" && i + 1 < count) {
+            options.fallbackPasswordFile = arguments[++i];
         } else {
             return false;
         }
@@ -287,7 +308,14 @@ void RegisterClasses(HINSTANCE instance) {
 int wmain(int count, wchar_t** arguments) {
     Options options;
     if (!ParseOptions(count, arguments, options)) {
-        std::fputs("usage: vkcamera_host [--size WxH] [--browser ie|other]\n", stderr);
+        std::fputs("usage: vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH]\n",
+                   stderr);
+        return 2;
+    }
+    std::wstring fallbackPassword;
+    if (!options.fallbackPasswordFile.empty() &&
+        !ReadFallbackPassword(options.fallbackPasswordFile, fallbackPassword)) {
+        std::fputs("vkcamera_host: the fallback password file cannot be read\n", stderr);
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -306,6 +334,7 @@ int wmain(int count, wchar_t** arguments) {
     g_host.lineDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     g_host.player = std::make_unique<HostPlayer>();
     g_host.player->SetBrowserType(options.browser);
+    if (!options.fallbackPasswordFile.empty()) g_host.player->SetFallbackPassword(fallbackPassword.c_str());
     g_host.control = CreateWindowExW(0, kControlClass, L"vkcamera", style, x, y, frame.right - frame.left,
                                      frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     RECT client{};

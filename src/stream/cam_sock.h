@@ -10,6 +10,8 @@
 #include "media/filters/net_receiver.h"
 #include "media/overlay/render_path.h"
 #include "platform/worker.h"
+#include "stream/multipart/media_key.h"
+#include "stream/multipart/stream_session.h"
 #include "stream/net/cloud_connection.h"
 #include "stream/net/media_sock_ctrl.h"
 #include "stream/probe/format_probe.h"
@@ -57,6 +59,17 @@ public:
     // There is no transport for device commands.
     SockError SendDeviceControl(std::wstring_view /*command*/) { return SOCK_ERR_ARG; }
 
+    // ---- Requests into a running multipart session; any thread may send them ----
+
+    enum AckKind : int32_t { ACK_STREAM = 1, ACK_DOWNLOAD = 2 };
+    // Tells the camera how much of its data window has been taken.
+    SockError SendSequenceAck(int64_t received, int32_t kind);
+    // The scale, when given, and the start time are kept for the next session even when nothing
+    // is sent: SOCK_ERR_ARG unless this is a playback of H.264 or H.265.
+    SockError SendPlaySeek(std::optional<std::string_view> scale, int32_t startTime);
+    SockError SendPlayScale(std::optional<std::string_view> scale);
+    void SetPlaybackScale(std::optional<std::string_view> scale);
+
     // ---- State that the player writes and reads directly ----
 
     bool m_bKeepRunning = true;  // the window thread's own
@@ -69,6 +82,10 @@ public:
 
     std::atomic<int64_t> m_llPlayTime = 0;  // the time of the last frame handed on, in seconds
     std::atomic<int64_t> m_llOsdTime = 0;   // the page's word for the camera's time over RTSP
+
+    std::atomic<bool> m_bPaused = false;       // playback: the page paused it
+    std::atomic<bool> m_bFinished = false;     // playback: the camera has sent all of the recording
+    std::atomic<bool> m_bSeekPending = false;  // playback: no frame of the requested time yet
 
 private:
     Connection& ChannelConnection(StreamChannel channel);
@@ -90,6 +107,13 @@ private:
     void OnAudioFrame(FrameSlot frame) override;
     void OnAudioStreamType(TsStreamType type) override;
     void OnTimeBase(int64_t) override {}
+
+    // The multipart sessions.
+    class MultipartHost;
+    StreamSessionSettings MultipartSettings(SessionKind kind) const;
+    void PreviewReceiveLoop();
+    void PlaybackReceiveLoop();
+    bool AcceptsPlayRequests() const;
 
     // The pumps.
     void LiveVideoPump();
@@ -133,4 +157,14 @@ private:
     CloudConnection m_sockRelay;
     Worker m_videoPump;
     Worker m_audioPump;
+
+    // The receive thread's own, across sessions.
+    MediaKeyState m_key;
+    std::atomic<int32_t> m_nSessionId = -1;  // of playback, which the play requests name
+    std::atomic<int32_t> m_nPreviewSessionId = 0;
+
+    static constexpr size_t kMaxScaleLength = 15;
+    // While threads exist, guards the scale and start time of m_config, which the play requests
+    // keep for the next session.
+    mutable CCritSec m_csPlay;
 };

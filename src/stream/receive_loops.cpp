@@ -12,6 +12,11 @@ void CVKCamSock::RecvThreadProc(StreamChannel channel) {
     if (m_config.m_nMediaKind != MEDIA_KIND_VIDEO) return;
     if (channel == CHANNEL_DIRECT && m_config.m_nConnectionType == CONNECTION_RTSP) {
         RtspSession();
+    } else if (channel == CHANNEL_DIRECT && m_config.m_bPlayback) {
+        // The multipart sessions run on the direct connection only: two threads never share it.
+        PlaybackReceiveLoop();
+    } else if (channel == CHANNEL_DIRECT && m_config.m_bMultipartPreview) {
+        PreviewReceiveLoop();
     } else {
         LegacyReceiveLoop(channel);
     }

@@ -44,4 +44,9 @@ struct StreamConfig {
     int32_t m_nChannel = 0;
 
     bool m_bPlayback = false;
+    // Of a playback's request.
+    int32_t m_nClientId = 0;
+    int32_t m_nStartTime = 0;  // seconds
+    std::string m_szScale = "1/1";
+    std::string m_szEventTypes;  // as the page gave it
 };

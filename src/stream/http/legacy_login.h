@@ -50,8 +50,5 @@ std::string_view StatusCodeOf(std::string_view statusLine);
 // Reads header lines up to the empty one.
 SockError SkipHeaders(Connection& connection);
 
-// What a camera's "error_code" means for the session.
-StreamErrorCode StatusOfDeviceError(int32_t errorCode);
-
 // After the playback login's 200: the request part, and the session of the camera's response.
 LoginOutcome RequestLegacyPlayback(Connection& connection, const LegacyPlayback& playback, int32_t sentBytes);

@@ -1,8 +1,8 @@
 // The older playback login's request part and the camera's response to it.
-#include <charconv>
-
 #include "core/strings.h"
+#include "stream/http/device_errors.h"
 #include "stream/http/legacy_login.h"
+#include "stream/multipart/json_fields.h"
 
 namespace {
 
@@ -10,30 +10,7 @@ constexpr int kDataWindow = 40;
 constexpr int kMediaTypeVideo = 1;
 constexpr std::string_view kResponseOpening = R"({"type":"response")";
 
-// The whole number after "name": in a JSON line, quoted or not.
-std::optional<int32_t> JsonNumber(std::string_view line, std::string_view name) {
-    const std::string key = "\"" + std::string(name) + "\":";
-    const size_t at = line.find(key);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view value = Trim(line.substr(at + key.size()));
-    if (value.starts_with('"')) value.remove_prefix(1);
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end == value.data()) return std::nullopt;
-    return number;
-}
-
 }  // namespace
-
-StreamErrorCode StatusOfDeviceError(int32_t errorCode) {
-    switch (errorCode) {
-    case -52408: return STREAM_ERR_BANDWIDTH;
-    case -52407:
-    case -52405: return STREAM_ERR_LIMIT;
-    case -52406: return STREAM_ERR_UNAVAILABLE;
-    default: return STREAM_ERR_DEVICE;
-    }
-}
 
 LoginOutcome RequestLegacyPlayback(Connection& connection, const LegacyPlayback& playback,
                                    int32_t sentBytes) {
@@ -52,10 +29,10 @@ LoginOutcome RequestLegacyPlayback(Connection& connection, const LegacyPlayback&
         if (connection.ReadLine(line, kMaxLineLength * 8) != SOCK_OK)
             return {SOCK_ERR_PROTOCOL, STREAM_ERR_CONNECT};
         if (!line.starts_with(kResponseOpening)) continue;
-        const std::optional<int32_t> errorCode = JsonNumber(line, "error_code");
-        if (errorCode && *errorCode != 0) return {SOCK_ERR_DEVICE, StatusOfDeviceError(*errorCode)};
-        const std::optional<int32_t> session = JsonNumber(line, "session_id");
-        if (!session) return {SOCK_ERR_JSON, STREAM_ERR_DEVICE};
-        return {sentBytes, STREAM_ERR_NONE, *session};
+        if (const int32_t errorCode = GetJsonNumber(line, "error_code"); errorCode != 0) {
+            return {SOCK_ERR_DEVICE, StreamErrorFromDeviceCode(errorCode)};
+        }
+        if (!GetJsonValue(line, "session_id", kMaxJsonPartLength)) return {SOCK_ERR_JSON, STREAM_ERR_DEVICE};
+        return {sentBytes, STREAM_ERR_NONE, GetJsonNumber(line, "session_id")};
     }
 }
