@@ -1,0 +1,144 @@
+#include "mp4/writer/writer_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/strings.h"
+#include "platform/handle.h"
+
+namespace {
+
+class MemoryOutputImpl final : public Mp4Output {
+public:
+    explicit MemoryOutputImpl(std::shared_ptr<MemoryFile> file) : m_file(std::move(file)) {}
+
+    bool Write(ByteSpan bytes) override {
+        const size_t index = m_file->writes++;
+        for (const size_t failing : m_file->failingWrites) {
+            if (failing == index) return false;
+        }
+        Bytes& data = m_file->bytes;
+        if (data.size() < m_position + bytes.size()) data.resize(m_position + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<ptrdiff_t>(m_position));
+        m_file->log.emplace_back(m_position, Bytes(bytes.begin(), bytes.end()));
+        m_position += bytes.size();
+        return true;
+    }
+    bool Seek(uint64_t position) override {
+        m_position = position;
+        return true;
+    }
+    std::optional<uint64_t> Position() override { return m_position; }
+    size_t Read(std::span<uint8_t> buffer) override {
+        const Bytes& data = m_file->bytes;
+        const size_t count =
+            m_position >= data.size() ? 0 : std::min(buffer.size(), data.size() - m_position);
+        std::copy_n(data.begin() + static_cast<ptrdiff_t>(m_position), count, buffer.begin());
+        m_position += count;
+        return count;
+    }
+    bool Flush() override { return true; }
+    bool Close() override { return true; }
+
+private:
+    std::shared_ptr<MemoryFile> m_file;
+    uint64_t m_position = 0;
+};
+
+class SizeOnlyOutputImpl final : public Mp4Output {
+public:
+    explicit SizeOnlyOutputImpl(std::shared_ptr<SizeOnlyFile> file) : m_file(std::move(file)) {}
+
+    bool Write(ByteSpan bytes) override {
+        if (m_position < 4096) m_file->head[m_position] = Bytes(bytes.begin(), bytes.end());
+        m_position += bytes.size();
+        m_file->end = std::max(m_file->end, m_position);
+        return true;
+    }
+    bool Seek(uint64_t position) override {
+        m_position = position;
+        return true;
+    }
+    std::optional<uint64_t> Position() override { return m_position; }
+    size_t Read(std::span<uint8_t> buffer) override {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        return buffer.size();
+    }
+    bool Flush() override { return true; }
+    bool Close() override { return true; }
+
+private:
+    std::shared_ptr<SizeOnlyFile> m_file;
+    uint64_t m_position = 0;
+};
+
+}  // namespace
+
+Bytes MemoryFile::CutAfter(size_t count) const {
+    Bytes cut;
+    for (size_t i = 0; i < count && i < log.size(); ++i) {
+        const auto& [position, written] = log[i];
+        if (cut.size() < position + written.size()) cut.resize(position + written.size());
+        std::copy(written.begin(), written.end(), cut.begin() + static_cast<ptrdiff_t>(position));
+    }
+    return cut;
+}
+
+std::unique_ptr<Mp4Output> MemoryOutput(std::shared_ptr<MemoryFile> file) {
+    return std::make_unique<MemoryOutputImpl>(std::move(file));
+}
+
+std::unique_ptr<Mp4Output> SizeOnlyOutput(std::shared_ptr<SizeOnlyFile> file) {
+    return std::make_unique<SizeOnlyOutputImpl>(std::move(file));
+}
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/mp4_writer_XXXXXX";
+    m_path = mkdtemp(pattern);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void WriteFileBytes(const std::string& path, ByteSpan bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+ProgramResult RunProgram(const std::string& command) {
+    char errPath[] = "/tmp/mp4_writer_err_XXXXXX";
+    const int fd = mkstemp(errPath);
+    close(fd);
+    ProgramResult result;
+    {
+        const UniqueHandle<FILE*, pclose> pipe(popen((command + " 2>" + errPath).c_str(), "r"));
+        char buffer[65536];
+        for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.Get())) > 0;)
+            result.out.append(buffer, n);
+    }
+    result.err = AsText(ReadFileBytes(errPath));
+    unlink(errPath);
+    return result;
+}
+
+DecodedPictures DecodePictures(const std::string& path, const std::string& inputOptions) {
+    const ProgramResult run = RunProgram(Format("ffmpeg -nostdin -v error %s -i %s -map 0:v:0 -f framemd5 -",
+                                                inputOptions.c_str(), path.c_str()));
+    DecodedPictures pictures{.errors = run.err};
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        pictures.hashes.emplace_back(Trim(std::string_view(line).substr(line.rfind(',') + 1)));
+    }
+    return pictures;
+}
