@@ -87,18 +87,19 @@ def bench_delay(desktop, seconds=20):
 def bench_every_picture(desktop, seconds=8):
     """A clip loops every ten seconds, so a shorter watch sees each number once."""
     rows = []
-    for clip in ("h264-1080p", "h265-1080p"):
+    for clip, multipart in (("h264-1080p", 0), ("h265-1080p", 0), ("h264-1080p", 1), ("h265-1080p", 1)):
         with Camera(clip=clip) as camera, Host(desktop) as host:
-            host.play(camera)
+            host.play(camera, bMultipartPreview=multipart)
             desktop.wait_for_motion(timeout=60)
             started = time.monotonic()
             seen = watch(desktop, seconds)
-            (stream,) = camera.accepted("stream")
+            (stream,) = camera.accepted("preview" if multipart else "stream")
             # What was sent early enough to be on the screen before the watch ended.
             due = [picture for picture in stream.pictures if started <= picture.time <= started + seconds - 0.5]
             shown = [picture for picture in due if seen.get(picture.number % NUMBERS, 0) >= picture.time]
-            rows.append((f"{clip} at 25 pictures a second: pictures shown", f"{len(shown)} of {len(due)}", "",
-                         "all"))
+            road = "multipart session" if multipart else "older stream"
+            rows.append((f"{clip} at 25 a second over the {road}: pictures shown", f"{len(shown)} of {len(due)}",
+                         "", "all"))
     return rows
 
 
