@@ -613,4 +613,8 @@ private:
 
     wchar_t m_szFallbackPassword[65] = {};
     std::wstring m_pluginVersion;  // what get_pluginVersion last returned to a host of BROWSER_TYPE_OTHER
+
+    // Storage: fills the sub-folder members from the root and makes the folders; false when one
+    // cannot be had.
+    bool MakeStorageFolders(std::wstring_view root, int playback, int download);
 };

@@ -7,7 +7,6 @@
 long CVKCameraBase::Record(long*) { return 1; }
 long CVKCameraBase::StopRecord() { return 1; }
 long CVKCameraBase::RecordStop() { return 1; }
-long CVKCameraBase::SnapShot(const wchar_t*) { return 1; }
 long CVKCameraBase::ShowOSD(long, long, long, long, long, long, const wchar_t*) { return 1; }
 long CVKCameraBase::UpdateOSD(long, const wchar_t*) { return 1; }
 long CVKCameraBase::UpdateOSDTime(long) { return 1; }
@@ -20,16 +19,11 @@ long CVKCameraBase::addROIRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delROIArr(long) { return 1; }
 long CVKCameraBase::addRegionCoverRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delRegionCoverArr(long) { return 1; }
-long CVKCameraBase::setStoragePath(wchar_t**) { return 1; }
-long CVKCameraBase::openStoragePath(long*) { return 1; }
-long CVKCameraBase::openFileStoragePath(const wchar_t*) { return 1; }
-long CVKCameraBase::getFileStoragePath(int, wchar_t**) { return 1; }
 long CVKCameraBase::addMDOccludeRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delMDOccludeRect() { return 1; }
 long CVKCameraBase::addMDRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delMDRect(long) { return 1; }
 long CVKCameraBase::GetCameraTime(long*) { return 1; }
-long CVKCameraBase::saveStoragePath(long*) { return 1; }
 long CVKCameraBase::getRegionInvasionPos(long, int*, unsigned) { return 1; }
 long CVKCameraBase::delRegionInvasionArr(long) { return 1; }
 long CVKCameraBase::getBorderDetectionPos(long, int*, unsigned) { return 1; }
@@ -72,7 +66,6 @@ long CVKCameraBase::put_bRegionCoverOn(long) { return 1; }
 long CVKCameraBase::get_RegionCoverArrLen(long*) { return 1; }
 long CVKCameraBase::get_bDigitalZoomOn(long*) { return 1; }
 long CVKCameraBase::put_bDigitalZoomOn(long) { return 1; }
-long CVKCameraBase::get_storageDir(wchar_t**) { return 1; }
 long CVKCameraBase::get_MDOccludeOn(long*) { return 1; }
 long CVKCameraBase::put_MDOccludeOn(long) { return 1; }
 long CVKCameraBase::get_MDArrLen(long*) { return 1; }
@@ -131,12 +124,6 @@ long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL& handled) { handled = 
 long CVKCameraBase::OnRecordStop(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 BOOL CVKCameraBase::InitCaptureGraph(int) { return FALSE; }
 BOOL CVKCameraBase::PlayRecordGraph() { return FALSE; }
-void CVKCameraBase::getStoragePath(wchar_t*, int, int, int&) {}
-long CVKCameraBase::createStoragePath(const wchar_t*, int, int) { return 1; }
-long CVKCameraBase::createDir(const wchar_t*) { return 1; }
-long CVKCameraBase::startSaveFile(_FILE_TYPE) { return 1; }
-long CVKCameraBase::endSaveFile() { return 1; }
-long CVKCameraBase::generateFileName(_FILE_TYPE, wchar_t*) { return 1; }
 long CVKCameraBase::SetSpeedPlaybackControlMode() { return 1; }
 long CVKCameraBase::SetSourceFilterRate(const wchar_t*) { return 1; }
 int CVKCameraBase::GetPlaySockChannelId() { return -1; }

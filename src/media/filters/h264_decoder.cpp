@@ -11,6 +11,8 @@ namespace {
 constexpr DWORD kYv12 = MAKEFOURCC('Y', 'V', '1', '2');
 // A single-step filler is short; anything longer is a frame to decode.
 constexpr size_t kLongestStepFiller = 10;
+// How long a snapshot waits for the streaming thread to deliver a picture.
+constexpr DWORD kSnapshotWaitMs = 1220;
 
 Yv12Layout LayoutOf(const AM_MEDIA_TYPE& type) {
     const VIDEOINFOHEADER* info = VideoInfoOf(type);
@@ -30,10 +32,29 @@ void CopyTiming(IMediaSample& from, IMediaSample& to) {
     to.SetSyncPoint(TRUE);
 }
 
+// Copies the rows that the picture has; a copy outlives the decoder's own frame.
+bool CopyPicture(const PlanarPicture& picture, AVFrame& frame) {
+    av_frame_unref(&frame);
+    frame.format = AV_PIX_FMT_YUVJ420P;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    if (av_frame_get_buffer(&frame, 0) < 0) return false;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? picture.height : (picture.height + 1) / 2;
+        const int bytes =
+            std::min(plane == 0 ? picture.width : (picture.width + 1) / 2, picture.lineSizes[plane]);
+        for (int row = 0; row < rows; ++row) {
+            std::copy_n(picture.planes[plane] + ptrdiff_t{row} * picture.lineSizes[plane], bytes,
+                        frame.data[plane] + ptrdiff_t{row} * frame.linesize[plane]);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 CFilterH264Decoder::CFilterH264Decoder(VideoCodecType codec)
-    : CTransformFilter(CLSID_FilterH264Decoder), m_codec(codec) {}
+    : CTransformFilter(CLSID_FilterH264Decoder), m_codec(codec), m_snapshotFrame(av_frame_alloc()) {}
 
 STDMETHODIMP CFilterH264Decoder::Pause() try {
     if (State() == State_Stopped) {
@@ -42,6 +63,8 @@ STDMETHODIMP CFilterH264Decoder::Pause() try {
         const int width = input ? input->bmiHeader.biWidth : 0;
         const int height = input ? std::abs(input->bmiHeader.biHeight) : 0;
         m_decoder.emplace(m_codec, width, height);
+        m_nInWidth = width;
+        m_nInHeight = height;
         // Wine's VMR9 never puts a media type on its samples.
         m_layout = LayoutOf(Output().CurrentMediaType());
     }
@@ -118,6 +141,7 @@ std::optional<HRESULT> CFilterH264Decoder::DeliverLastPicture(IMediaSample& inpu
         CAutoLock last(m_csLastPicture);
         const std::span<uint8_t> buffer = SampleBuffer(*output);
         if (m_lastPicture.empty() || m_lastPicture.size() > buffer.size()) return {};
+        if (const auto picture = LastPictureView()) TakePendingSnapshot(*picture);
         std::ranges::copy(m_lastPicture, buffer.begin());
         output->SetActualDataLength(static_cast<long>(m_lastPicture.size()));
     }
@@ -134,6 +158,7 @@ HRESULT CFilterH264Decoder::DeliverPicture(const PlanarPicture& picture, IMediaS
     const auto planes = m_layout.PlanesIn(buffer);
     if (!planes) return E_FAIL;
     CopyToYv12(picture, *planes);
+    TakePendingSnapshot(picture);
     DrawOverlays(*planes);
     output->SetActualDataLength(static_cast<long>(m_layout.Bytes()));
     CopyTiming(input, *output);
@@ -151,4 +176,56 @@ void CFilterH264Decoder::KeepLastPicture(std::span<const uint8_t> bytes) {
     CAutoLock lock(m_csLastPicture);
     m_lastPicture.assign(bytes.begin(), bytes.end());
     m_bLastPictureValid = true;
+}
+
+std::optional<PlanarPicture> CFilterH264Decoder::LastPictureView() {
+    const auto planes = m_layout.PlanesIn(m_lastPicture);
+    if (!planes) return {};
+    const int chromaStride = planes->stride / 2;
+    return PlanarPicture{.planes = {planes->y.data(), planes->cb.data(), planes->cr.data()},
+                         .lineSizes = {planes->stride, chromaStride, chromaStride},
+                         .width = std::min(m_nInWidth, planes->stride),
+                         .height = std::min(m_nInHeight, planes->rows)};
+}
+
+// ---- Snapshots ----
+
+void CFilterH264Decoder::RequestSnapshot() {
+    CAutoLock lock(m_csSnapshot);
+    // A picture that an earlier request got too late is not this one's.
+    m_bSnapshotReady = false;
+    WaitForSingleObject(m_snapshotTaken.Handle(), 0);
+    m_bSnapshotRequest = true;
+}
+
+void CFilterH264Decoder::TakePendingSnapshot(const PlanarPicture& picture) {
+    CAutoLock lock(m_csSnapshot);
+    if (!m_bSnapshotRequest || !m_snapshotFrame || picture.width <= 0 || picture.height <= 0) return;
+    if (!CopyPicture(picture, *m_snapshotFrame.Get())) return;
+    m_bSnapshotRequest = false;
+    m_bSnapshotReady = true;
+    m_snapshotTaken.Raise();
+}
+
+HRESULT CFilterH264Decoder::GetCurrentImage(std::span<uint8_t> bgra, int width, int height) {
+    if (width <= 0 || height <= 0 || bgra.size() < size_t(width) * size_t(height) * 4 || !m_snapshotFrame) {
+        return E_FAIL;
+    }
+    m_snapshotTaken.Wait(kSnapshotWaitMs);
+    CAutoLock lock(m_csSnapshot);
+    if (!m_bSnapshotReady) return 1;
+    m_bSnapshotReady = false;
+    AVFrame& frame = *m_snapshotFrame.Get();
+    if (!frame.data[0] || !frame.data[1] || !frame.data[2] || frame.linesize[0] == 0) return 1;
+    const ScalerPtr scaler(sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUVJ420P, width, height,
+                                          AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+    HRESULT result = 1;
+    if (scaler) {
+        uint8_t* const target[4] = {bgra.data(), nullptr, nullptr, nullptr};
+        const int lines[4] = {width * 4, 0, 0, 0};
+        sws_scale(scaler.Get(), frame.data, frame.linesize, 0, frame.height, target, lines);
+        result = S_OK;
+    }
+    av_frame_unref(&frame);
+    return result;
 }

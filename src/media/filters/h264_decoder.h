@@ -7,6 +7,7 @@
 
 #include "media/filters/video_decoder.h"
 #include "platform/dshow/transform_filter.h"
+#include "platform/sync.h"
 
 class CFilterH264Decoder final : public CTransformFilter {
 public:
@@ -23,6 +24,13 @@ public:
     bool HasLastPicture() const { return m_bLastPictureValid; }
     void EndPausedPlayback();
 
+    // Snapshots: the window thread asks, and the streaming thread hands over the next picture that it
+    // delivers (or delivers again), as decoded, without the overlays.
+    void RequestSnapshot();
+    // That picture scaled to width x height as 32-bit BGRA, top row first: S_OK, 1 when none came
+    // within about 1.2 s, E_FAIL when the buffer does not hold that size.
+    HRESULT GetCurrentImage(std::span<uint8_t> bgra, int width, int height);
+
 private:
     HRESULT CheckInputType(const CMediaType& input) override;
     std::optional<CMediaType> GetMediaType(const CMediaType& input) override;
@@ -36,6 +44,9 @@ private:
     // The renderer announces a new stride on a sample; until then the connection's holds.
     void FollowAnnouncedLayout(IMediaSample& output);
     void KeepLastPicture(std::span<const uint8_t> bytes);
+    void TakePendingSnapshot(const PlanarPicture& picture);
+    // The kept picture, as it went out. Call under m_csLastPicture.
+    std::optional<PlanarPicture> LastPictureView();
     // Where the region, line and OSD overlays go: into the planes just written, before they leave.
     void DrawOverlays(const Yv12Planes&) {}
 
@@ -48,4 +59,12 @@ private:
     std::atomic<bool> m_bSingleFrame = false;
     std::atomic<bool> m_bLastPictureValid = false;
     std::vector<uint8_t> m_lastPicture;
+    int m_nInWidth = 0;  // of the connected input; written under m_csFrame
+    int m_nInHeight = 0;
+
+    CCritSec m_csSnapshot;  // guards the request, the ready flag and m_snapshotFrame
+    bool m_bSnapshotRequest = false;
+    bool m_bSnapshotReady = false;
+    AvFramePtr m_snapshotFrame;
+    Signal m_snapshotTaken;
 };

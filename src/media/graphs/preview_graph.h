@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/audio_headers.h"
 #include "media/filters/h264_decoder.h"
@@ -56,6 +57,16 @@ public:
 
     void ReleaseGraphs();
 
+    // ---- Snapshots ----
+
+    // Takes the next decoded picture, at the stream's size, into the snapshot: 0 when taken, 1 when
+    // no picture came.
+    HRESULT GrabSnapshot();
+    // Writes the snapshot as a JPEG of quality 90: 0 when the file was written, 1 when it was not,
+    // E_FAIL without a snapshot.
+    HRESULT SaveSnapshotJpeg(const wchar_t* path);
+    size_t SnapshotBytes() const { return m_snapshot.size(); }
+
     // ---- What the player reads and hands on ----
 
     CGraphCtrl* VideoGraph() const { return m_pVideoGraph.get(); }
@@ -93,4 +104,12 @@ private:
     AudioFormatInfo m_audioFormat{.codec = AUDIO_CODEC_G711A, .waveHeader = true};
     bool m_bVideoFormatChanged = false;
     bool m_bAudioFormatChanged = false;
+
+    std::vector<uint8_t> m_snapshot;  // 32-bit BGRA, top row first
+    int m_nSnapshotWidth = 0;
+    int m_nSnapshotHeight = 0;
 };
+
+// The index of GDI+'s JPEG encoder, whose identifier goes to *clsid; -1 when there is none. Call
+// while GDI+ runs.
+int GetJpegEncoderClsid(CLSID* clsid);
