@@ -1,10 +1,11 @@
-"""Plays a camera in the example host. ./dev demo starts it."""
+"""Plays a camera in the example host, and leaves a recording and a snapshot. ./dev demo starts it."""
 
 import argparse
 import contextlib
 import getpass
 import os
 import sys
+import time
 
 from camera import Camera
 from system import ROOT
@@ -13,9 +14,11 @@ from system.host import Host, HostError
 from system.waiting import wait_for_changes, wait_until
 
 SCREENSHOT = ROOT / "build" / "demo" / "screenshot.png"
+RECORDING_SECONDS = 4
 VOLUME = 50
 
 VIDEO_CODEC_H264 = 2
+RECORD_FILE, SNAPSHOT_FILE = 2, 3
 CONNECT_FAILURES = {
     1: "the camera cannot be reached",
     2: "the camera refused the login",
@@ -54,6 +57,18 @@ def start_playing(host):
     wait_until(is_playing, what="the picture")
 
 
+def record_and_snap(host, desktop):
+    if not host.Record().out:
+        raise HostError("the recording did not start")
+    time.sleep(RECORDING_SECONDS)
+    host.StopRecord()
+    print("recording:", desktop.native_path(host.getFileStoragePath(RECORD_FILE).out), flush=True)
+
+    host.SnapShot("")
+    host.wait_message("SNAPSHOT_RESULT", wparam=0)
+    print("snapshot:", desktop.native_path(host.getFileStoragePath(SNAPSHOT_FILE).out), flush=True)
+
+
 def check_motion(desktop, is_test_camera):
     observe = desktop.picture_number if is_test_camera else lambda: desktop.screenshot().tobytes()
     try:
@@ -78,6 +93,7 @@ def run(arguments, resources):
         else:
             host.point_at(camera)
         start_playing(host)
+        record_and_snap(host, desktop)
     except HostError:
         # Closing the window early is no failure.
         if not (arguments.windowed and host.process.poll() == 0):

@@ -26,10 +26,20 @@ check_format() {
     fi
 }
 
+# The recordings that the Windows tests write are judged natively afterwards, where ffmpeg runs.
+judged_by_windows=EncoderOutput.*
+
 run_native_tests() {
     say "running the native unit tests"
-    "$root/build/native/unit_tests" --gtest_output="xml:$results/native.xml" >"$logs/native-tests.log" 2>&1 ||
-        tail -n 40 "$logs/native-tests.log" >&2
+    "$root/build/native/unit_tests" --gtest_filter="-$judged_by_windows" --gtest_output="xml:$results/native.xml" \
+        >"$logs/native-tests.log" 2>&1 || tail -n 40 "$logs/native-tests.log" >&2
+}
+
+judge_windows_output() {
+    say "judging what the Windows unit tests recorded"
+    VK_ENCODER_OUTPUT=$root/build/win64 "$root/build/native/unit_tests" --gtest_filter="$judged_by_windows" \
+        --gtest_output="xml:$results/judged.xml" >"$logs/judged-tests.log" 2>&1 ||
+        tail -n 40 "$logs/judged-tests.log" >&2
 }
 
 # On a screen and sound server of their own, which end with the subshell.
@@ -51,5 +61,5 @@ run_system_tests() {
 
 # Prints the failures and "N passed, N failed"; fails when a test failed or a runner left no report.
 summarize() {
-    "$python" "$root/scripts/summary.py" "$results" native windows system format
+    "$python" "$root/scripts/summary.py" "$results" native windows judged system format
 }

@@ -609,6 +609,10 @@ private:
     void UpdateScale(const VideoFormatInfo& format);
     void ApplyDisplaySize();
     long PutDisplaySide(int32_t& side, long value);
+
+    // Recording.
+    bool UsesSplitTimer() const;
+    void CloseRecordFile();
     void ApplyFullScreenLayout();
 
     wchar_t m_szFallbackPassword[65] = {};

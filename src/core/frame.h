@@ -40,6 +40,11 @@ struct FrameRecord {
     int64_t PtsMs() const;
 };
 
+// Lays the frame out in the bytes as a FrameRecord, without writing the unused rest of its payload,
+// so that a sample carries a record at the cost of its frame. False, with nothing written, when the
+// bytes cannot hold a record or the frame is too long.
+bool WriteFrameRecord(std::span<uint8_t> target, const FrameSlot& frame);
+
 static_assert(offsetof(FrameRecord, length) == 5'262'880);
 static_assert(offsetof(FrameRecord, ptsText) == 5'262'948);
 static_assert(offsetof(FrameRecord, frameType) == 5'263'016);

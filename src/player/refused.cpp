@@ -4,9 +4,6 @@
 #include "vkcamera/camera_base.h"
 
 // clang-format off
-long CVKCameraBase::Record(long*) { return 1; }
-long CVKCameraBase::StopRecord() { return 1; }
-long CVKCameraBase::RecordStop() { return 1; }
 long CVKCameraBase::ShowOSD(long, long, long, long, long, long, const wchar_t*) { return 1; }
 long CVKCameraBase::UpdateOSD(long, const wchar_t*) { return 1; }
 long CVKCameraBase::UpdateOSDTime(long) { return 1; }
@@ -23,7 +20,6 @@ long CVKCameraBase::addMDOccludeRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delMDOccludeRect() { return 1; }
 long CVKCameraBase::addMDRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delMDRect(long) { return 1; }
-long CVKCameraBase::GetCameraTime(long*) { return 1; }
 long CVKCameraBase::getRegionInvasionPos(long, int*, unsigned) { return 1; }
 long CVKCameraBase::delRegionInvasionArr(long) { return 1; }
 long CVKCameraBase::getBorderDetectionPos(long, int*, unsigned) { return 1; }
@@ -111,19 +107,13 @@ long CVKCameraBase::get_curPTZRegionCoverCnt(long*) { return 1; }
 long CVKCameraBase::put_areaCompensation(long) { return 1; }
 long CVKCameraBase::put_whiteBalance(long) { return 1; }
 long CVKCameraBase::OnDigitalZoomCommonPart(long*, long*, long*, long*) { return 1; }
-long CVKCameraBase::OnRecordCommonPart(int, int) { return 1; }
-void CVKCameraBase::RecordCallbackProc(int, int) {}
 long CVKCameraBase::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnSplitRec(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnRecordStop(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-BOOL CVKCameraBase::InitCaptureGraph(int) { return FALSE; }
-BOOL CVKCameraBase::PlayRecordGraph() { return FALSE; }
 long CVKCameraBase::SetSpeedPlaybackControlMode() { return 1; }
 long CVKCameraBase::SetSourceFilterRate(const wchar_t*) { return 1; }
 int CVKCameraBase::GetPlaySockChannelId() { return -1; }

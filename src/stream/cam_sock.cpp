@@ -5,6 +5,7 @@
 
 CVKCamSock::~CVKCamSock() {
     m_bKeepRunning = false;
+    StopRecording();
     StopPumpThreads();
     StopReceiving();
 }

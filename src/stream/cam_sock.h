@@ -7,6 +7,7 @@
 
 #include "core/audio_headers.h"
 #include "core/frame_queue.h"
+#include "media/filters/buf_receiver.h"
 #include "media/filters/net_receiver.h"
 #include "media/overlay/render_path.h"
 #include "platform/worker.h"
@@ -53,6 +54,16 @@ public:
     void SetAudioReceiver(ComPtr<CFilterNetReceiver> receiver);
     // Where the live video pump writes the camera's clock; null shows none.
     void SetClockTarget(std::shared_ptr<IRenderPath> target);
+
+    // ---- Recording ----
+
+    // The record graph's inlets, and the file whose drive's free space is watched.
+    void SetRecordReceivers(ComPtr<CFilterBufReceiver> video, ComPtr<CFilterBufReceiver> audio);
+    void SetRecordPath(std::wstring path);
+    // Frames go to the record graph from now on. The record threads start when missing.
+    void StartRecording();
+    // The record threads deliver what is queued, then end.
+    void StopRecording();
     void SetFluencyMode(FluencyMode mode);
     void SetStarveCheck(bool on);
 
@@ -124,6 +135,13 @@ private:
     ComPtr<CFilterNetReceiver> AudioReceiver() const;
     void SyncReceiverFluency(CFilterNetReceiver& receiver, int32_t timeMs);
     void CountStarvation();
+
+    // The record pumps.
+    void VideoRecordPump();
+    void AudioRecordPump();
+    void QueueRecord(CFrameQueue& queue, const FrameSlot& frame);
+    std::optional<FrameSlot> PopRecord(CFrameQueue& queue);
+    bool HasRoomOnRecordDrive(bool& reportedFailure);
     void ShowClock(int64_t streamTime);
 
     static constexpr size_t kLiveQueueSlots = 10;
@@ -157,6 +175,20 @@ private:
     CloudConnection m_sockRelay;
     Worker m_videoPump;
     Worker m_audioPump;
+
+    // Recording. The queues are guarded by m_csQueue, the receivers by m_csReceiver.
+    Event m_hRecordEvent;       // the receive thread queues for the record pumps
+    Event m_hVideoRecordEvent;  // the pumps deliver into the record graph
+    Event m_hAudioRecordEvent;
+    CFrameQueue m_videoRecQueue{50};
+    CFrameQueue m_audioRecQueue{15};
+    Signal m_recordQueued;
+    ComPtr<CFilterBufReceiver> m_pVideoRecReceiver;
+    ComPtr<CFilterBufReceiver> m_pAudioRecReceiver;
+    std::wstring m_szRecordPath;  // the window thread writes it only while no record pump runs
+    int64_t m_llLastFreeSpace = -1;
+    Worker m_videoRecPump;
+    Worker m_audioRecPump;
 
     // The receive thread's own, across sessions.
     MediaKeyState m_key;

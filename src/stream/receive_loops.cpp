@@ -88,6 +88,10 @@ bool CVKCamSock::AwaitRoom(const Worker& thread) {
 }
 
 void CVKCamSock::Announce(FormatNews news) {
+    // A file holds one format: a change while recording asks the player for the next file.
+    if ((news == FORMAT_VIDEO_CHANGED || news == FORMAT_AUDIO_CHANGED) && m_hVideoRecordEvent.IsSet()) {
+        Post(WM_PLAYER_SPLIT_RECORD, SPLIT_FORMAT_CHANGE);
+    }
     switch (news) {
     case FORMAT_VIDEO_KNOWN: Post(WM_PLAYER_VIDEO_READY); break;
     case FORMAT_VIDEO_CHANGED: Post(WM_PLAYER_VIDEO_RESTART); break;
@@ -102,6 +106,7 @@ void CVKCamSock::OnVideoFrame(FrameSlot frame) {
     {
         CAutoLock lock(m_csQueue);
         news = m_probe.ProbeVideoFrame(frame.payload);
+        QueueRecord(m_videoRecQueue, frame);
         m_videoQueue.Push(std::move(frame));
     }
     m_videoQueued.Raise();
@@ -113,6 +118,7 @@ void CVKCamSock::OnAudioFrame(FrameSlot frame) {
     {
         CAutoLock lock(m_csQueue);
         if (m_probe.Audio().waveHeader) news = m_probe.ProbeAudioFrame(frame.payload);
+        QueueRecord(m_audioRecQueue, frame);
         m_audioQueue.Push(std::move(frame));
     }
     m_audioQueued.Raise();

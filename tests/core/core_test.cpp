@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "core/bit_reader.h"
 #include "core/frame_queue.h"
 #include "core/nal.h"
@@ -75,6 +78,35 @@ TEST(Strings, ParseDecimalStopsAndClamps) {
     EXPECT_EQ(ParseDecimal("x1"), 0);
     EXPECT_EQ(ParseDecimal("99999999999999999999999"), INT32_MAX);
     EXPECT_EQ(ParseDecimal("-2147483649"), INT32_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameRecord, WrittenIntoBytesReadsAsTheRecordThatAssignMakes) {
+    FrameSlot frame{.payload = {1, 2, 3, 4, 5},
+                    .time = 1'700'000'123,
+                    .ptsMs = 95'443'000,
+                    .frameType = 5,
+                    .sequence = 1LL << 40};
+    std::vector<uint8_t> bytes(sizeof(FrameRecord) + 10, 0xEE);
+    ASSERT_TRUE(WriteFrameRecord(bytes, frame));
+    const auto written = std::make_unique<FrameRecord>();
+    std::memcpy(written.get(), bytes.data(), sizeof(FrameRecord));
+    const auto assigned = std::make_unique<FrameRecord>();
+    assigned->Assign(frame);
+    EXPECT_EQ(written->length, 5);
+    EXPECT_TRUE(std::ranges::equal(written->Payload(), assigned->Payload()));
+    EXPECT_STREQ(written->timeText, "1700000123");
+    EXPECT_EQ(written->PtsMs(), 95'443'000);
+    EXPECT_EQ(written->frameType, 5);
+    EXPECT_EQ(written->sequence, 1LL << 40);
+    EXPECT_EQ(bytes[sizeof(FrameRecord)], 0xEE) << "nothing past the record";
+
+    EXPECT_FALSE(WriteFrameRecord(std::span(bytes).first(sizeof(FrameRecord) - 1), frame));
+    frame.payload.resize(kFrameCapacity + 1);
+    EXPECT_FALSE(WriteFrameRecord(bytes, frame));
 }
 
 }  // namespace
