@@ -44,3 +44,41 @@ def test_a_recording_decodes_to_the_pictures_and_the_sound(desktop, host, start_
 
 def test_a_recording_needs_a_picture(host):
     assert host.Record().outs == [0]
+
+
+def decodes(path):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"], capture_output=True).returncode == 0
+
+
+def test_a_jump_in_the_stream_time_splits_the_recording_into_two_playable_files(desktop, host, start_camera):
+    camera = start_camera(pts_jump=(100, 10))  # four seconds in
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert host.Record().out == 1
+    first = host.getFileStoragePath(RECORD_FILE).out
+    split = host.wait_message("SPLIT_RECORD", wparam=1)
+    assert split.lparam >= 1, "the seconds of the closed file"
+    wait_until(lambda: host.getFileStoragePath(RECORD_FILE).out != first, what="the next file")
+    second = host.getFileStoragePath(RECORD_FILE).out
+    wait_until(lambda: host.GetCameraTime().out >= split.lparam + 2, what="the next file's seconds")
+    host.StopRecord()
+    for path in (first, second):
+        assert decodes(desktop.native_path(path)), path
+
+
+def test_a_new_picture_size_while_recording_starts_the_next_file(desktop, host, start_camera):
+    camera = start_camera(clip="h264-240p")
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert host.Record().out == 1
+    first = host.getFileStoragePath(RECORD_FILE).out
+    wait_until(lambda: host.GetCameraTime().out >= 2, what="two seconds of recording")
+    camera.options.clip = "h264-360p"
+    host.wait_message("SPLIT_RECORD", wparam=2)
+    wait_until(lambda: host.getFileStoragePath(RECORD_FILE).out != first, what="the next file")
+    wait_until(lambda: host.get_vWidth().out == 640, what="the new size")
+    wait_until(lambda: host.GetCameraTime().out >= 4, what="seconds in the next file")
+    second = host.getFileStoragePath(RECORD_FILE).out
+    host.StopRecord()
+    assert streams_of(desktop.native_path(first))["h264"]["width"] == 320
+    assert streams_of(desktop.native_path(second))["h264"]["width"] == 640
