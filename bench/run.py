@@ -6,8 +6,9 @@ import sys
 from system.desktop import Desktop
 
 import live_view
+import recording
 
-BENCHES = {**live_view.BENCHES}
+BENCHES = {**live_view.BENCHES, **recording.BENCHES}
 
 
 def main():
