@@ -15,7 +15,7 @@ constexpr REFERENCE_TIME kSampleTime = 400'000;  // 40 ms
 
 }  // namespace
 
-CBufOutPin::CBufOutPin(CFilterBufReceiver& owner) : CBaseOutputPin(owner, L"Out"), m_owner(owner) {}
+CBufOutPin::CBufOutPin(CFilterBufReceiver& owner) : CReceiverPin(owner, L"Out"), m_owner(owner) {}
 
 HRESULT CBufOutPin::CheckMediaType(const CMediaType& type) {
     if (m_owner.IsVideo()) {

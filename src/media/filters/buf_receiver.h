@@ -6,23 +6,16 @@
 
 #include "core/audio_headers.h"
 #include "core/frame.h"
-#include "platform/dshow/output_pin.h"
+#include "media/filters/receiver_pin.h"
 
 class CFilterBufReceiver;
 
-class CBufOutPin final : public CBaseOutputPin {
+class CBufOutPin final : public CReceiverPin {
 public:
     explicit CBufOutPin(CFilterBufReceiver& owner);
 
     HRESULT CheckMediaType(const CMediaType& type) override;
     std::optional<CMediaType> GetMediaType() override;
-
-    // Written by the record graph before it connects the pin, and by the audio record pump.
-    std::atomic<int32_t> m_nWidth = 0;
-    std::atomic<int32_t> m_nHeight = 0;
-    std::atomic<int16_t> m_nChannels = 1;
-    std::atomic<int32_t> m_nSampleRate = 8000;
-    std::atomic<int16_t> m_nBitsPerSample = 8;
 
 private:
     BufferRequest DecideBufferSize() override;

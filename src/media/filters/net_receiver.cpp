@@ -33,7 +33,7 @@ void SetTimes(IMediaSample& sample, SampleTimes times) {
 
 }  // namespace
 
-CNetOutPin::CNetOutPin(CFilterNetReceiver& owner) : CBaseOutputPin(owner, L"Out"), m_owner(owner) {}
+CNetOutPin::CNetOutPin(CFilterNetReceiver& owner) : CReceiverPin(owner, L"Out"), m_owner(owner) {}
 
 HRESULT CNetOutPin::CheckMediaType(const CMediaType& type) {
     if (m_owner.IsVideo()) {

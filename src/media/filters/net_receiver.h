@@ -8,7 +8,7 @@
 
 #include "core/bytes.h"
 #include "media/filters/receiver_clock.h"
-#include "platform/dshow/output_pin.h"
+#include "media/filters/receiver_pin.h"
 
 class CFilterNetReceiver;
 
@@ -25,19 +25,12 @@ enum ReceiverAudioKind : int32_t {
     RECEIVER_AUDIO_OTHER = 2,  // MEDIASUBTYPE_CamAudio
 };
 
-class CNetOutPin final : public CBaseOutputPin {
+class CNetOutPin final : public CReceiverPin {
 public:
     explicit CNetOutPin(CFilterNetReceiver& owner);
 
     HRESULT CheckMediaType(const CMediaType& type) override;
     std::optional<CMediaType> GetMediaType() override;
-
-    // Written by the graph before it connects the pin.
-    std::atomic<int32_t> m_nWidth = 0;
-    std::atomic<int32_t> m_nHeight = 0;
-    std::atomic<int16_t> m_nChannels = 1;
-    std::atomic<int32_t> m_nSampleRate = 8000;
-    std::atomic<int16_t> m_nBitsPerSample = 8;
 
 private:
     BufferRequest DecideBufferSize() override;
