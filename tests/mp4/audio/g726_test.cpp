@@ -16,15 +16,13 @@ const char* const kSignals[] = {
     "'aevalsrc=0.5*sin(2*PI*(300+1200*t)*t)*lt(mod(t\\,0.5)\\,0.3):s=8000:d=2'",
 };
 
-// What two decoders of one stream, or an encoder and a decoder, must reach. FFmpeg's coder leaks
-// the zero coefficients at 40 kbit/s as fast as at the other rates, where G.726 halves the leak; at
-// that rate the two differ by more than rounding, so only the pitch is compared with FFmpeg there.
+// What two decoders of one stream, or an encoder and a decoder, must reach.
 struct Agreement {
     int rate;
     double withFfmpeg;  // dB between FFmpeg's decoding and ours
     double ownCoding;   // dB against the signal of our decoding of our encoding
 };
-constexpr Agreement kAgreements[] = {{16000, 22, 10}, {24000, 24, 17}, {32000, 28, 23}, {40000, 0, 25}};
+constexpr Agreement kAgreements[] = {{16000, 22, 10}, {24000, 24, 17}, {32000, 28, 23}, {40000, 30, 25}};
 
 std::vector<int16_t> Samples(ByteSpan pcm) {
     std::vector<int16_t> samples(pcm.size() / 2);
@@ -48,10 +46,8 @@ Bytes FfmpegDecode(int rate, ByteSpan codes) {
 
 void ExpectAgreement(const Agreement& a, ByteSpan source, ByteSpan ours, ByteSpan ffmpegs, bool isTone) {
     ASSERT_EQ(ours.size(), ffmpegs.size());
-    if (a.withFfmpeg > 0) {
-        EXPECT_GT(SnrDb(ffmpegs, ours), a.withFfmpeg);
-        EXPECT_GT(SnrDb(source, ours), SnrDb(source, ffmpegs) - 5);
-    }
+    EXPECT_GT(SnrDb(ffmpegs, ours), a.withFfmpeg);
+    EXPECT_GT(SnrDb(source, ours), SnrDb(source, ffmpegs) - 5);
     if (isTone) {
         EXPECT_NEAR(PitchOf(ours, 8000), 500, 1);
         EXPECT_NEAR(PitchOf(ffmpegs, 8000), 500, 1);
