@@ -5,7 +5,9 @@ import subprocess
 
 import pytest
 
-from camera import clips
+from camera import clips, tones
+
+from .sound import Sound
 
 from .waiting import wait_until
 
@@ -82,3 +84,46 @@ def test_a_new_picture_size_while_recording_starts_the_next_file(desktop, host, 
     host.StopRecord()
     assert streams_of(desktop.native_path(first))["h264"]["width"] == 320
     assert streams_of(desktop.native_path(second))["h264"]["width"] == 640
+
+
+def frame_hashes(path, codec=None):
+    """The decoded pictures' hashes, in order; of an elementary stream when its codec is given."""
+    source = ["-f", codec, "-i", path] if codec else ["-i", path]
+    output = subprocess.check_output(["ffmpeg", "-v", "error", *source, "-map", "0:v", "-f", "framemd5", "-"],
+                                     text=True)
+    return [line.rsplit(",", 1)[1].strip() for line in output.splitlines() if not line.startswith("#")]
+
+
+def record_for(host, seconds):
+    assert host.Record().out == 1
+    wait_until(lambda: host.GetCameraTime().out >= seconds, what=f"{seconds} seconds of recording")
+    host.StopRecord()
+    return host.getFileStoragePath(RECORD_FILE).out
+
+
+@pytest.mark.parametrize("clip", ["h264-360p-slices", "h265-360p"])
+def test_a_recording_holds_exactly_the_cameras_pictures_from_a_key_picture_on(desktop, host, start_camera, clip):
+    camera = start_camera(clip=clip)
+    host.play(camera)
+    desktop.wait_for_motion()
+    recorded = frame_hashes(desktop.native_path(record_for(host, 3)))
+    made = clips.load(clip)
+    sent = frame_hashes(made.path, {"h264": "h264", "hevc": "hevc"}[made.codec])
+    first = sent.index(recorded[0])
+    assert first % 25 == 0, "a recording begins at a key picture"
+    assert recorded == [sent[(first + i) % len(sent)] for i in range(len(recorded))]
+    assert len(recorded) >= 2 * 25
+
+
+@pytest.mark.parametrize("recipe", sorted(tones.RECIPES))
+def test_the_sound_of_every_codec_is_in_the_recording(desktop, host, start_camera, recipe):
+    camera = start_camera(audio=recipe)
+    host.play(camera)
+    desktop.wait_for_motion()
+    host.wait_message("AUDIO_READY")
+    path = desktop.native_path(record_for(host, 3))
+    pcm = subprocess.check_output(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000",
+                                   "-f", "s16le", "-"])
+    sound = Sound.from_pcm(pcm, 48000)
+    assert sound.seconds > 2
+    assert sound.has_pitch(tones.RECIPES[recipe].pitch)
