@@ -1,0 +1,38 @@
+// The font of every GDI text renderer: the decoder's text slots, the OSD renderer, region labels
+// and the title overlay.
+#pragma once
+
+#include "platform/win32.h"
+
+class CGdiFont {
+public:
+    // A font with the defaults, not yet selected anywhere.
+    CGdiFont() { CreateDefault(); }
+    CGdiFont(const CGdiFont&) = delete;
+    CGdiFont& operator=(const CGdiFont&) = delete;
+    ~CGdiFont() { Release(); }
+
+    // SimSun at 25 pixels, weight 400, for GB2312, with ClearType. False when GDI refused.
+    bool CreateDefault();
+    // Only the size (and the weight) change. A height of 0 asks GDI for its default size.
+    bool SetHeight(int height);
+    bool SetHeightWeight(int height, int weight);
+
+    // The font stays selected until it changes or goes, and then the DC gets its old font back.
+    // Nothing happens without a DC or a font.
+    void SelectInto(HDC dc);
+    // Deletes the font: false when there was none or GDI refused.
+    bool Release();
+
+    HFONT Handle() const { return m_font.Get(); }
+    const LOGFONTW& LogFont() const { return m_logFont; }
+
+private:
+    bool Recreate();
+    void Deselect();
+
+    HDC m_hDC = nullptr;  // where the font is selected; not owned
+    LOGFONTW m_logFont{};
+    GdiObject<HFONT> m_font;
+    HGDIOBJ m_hPrevious = nullptr;  // what m_hDC held before
+};
