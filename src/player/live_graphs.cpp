@@ -17,11 +17,13 @@ void CVKCameraBase::UpdateScale(const VideoFormatInfo& format) {
     m_nScaleY = static_cast<int32_t>(int64_t{format.height} * 10000 / m_nDisplayHeight);
 }
 
-// Rebuilds the video graph only for a new format; a graph of the same format is only stopped.
+// Live view rebuilds the video graph only for a new format, and only stops one of the same format.
+// Playback always rebuilds: its receiver's clock and the decoder's pause start afresh.
 BOOL CVKCameraBase::InitPreviewVideoGraph() {
     if (!m_pPreviewGraph) m_pPreviewGraph = std::make_unique<CPreviewGraph>(m_hWnd);
-    CVKCamSock* sock = m_nPlayMode == PLAY_MODE_LIVE ? m_pLiveVideoSock.get() : nullptr;
+    CVKCamSock* sock = CurrentSock();
     if (!sock) return FALSE;
+    const bool playback = m_nPlayMode == PLAY_MODE_PLAYBACK;
 
     const VideoFormatInfo format = sock->GetVideoFormat();
     CPreviewGraph& graph = *m_pPreviewGraph;
@@ -30,7 +32,7 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() {
         video->m_dZoom = m_dZoom;
     UpdateScale(format);
     graph.StopVideoGraph();
-    if (graph.VideoFormatChanged()) {
+    if (playback || graph.VideoFormatChanged()) {
         graph.ReleaseVideoFilters();
         graph.ReleaseVideoGraph();
         if (graph.CreateVideoGraph() != S_OK) return FALSE;
@@ -41,13 +43,18 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() {
         }
         if (const auto receiver = graph.VideoReceiver()) receiver->SetControlWindow(m_hWnd);
     }
+    if (playback) {
+        SetSpeedPlaybackControlMode();
+        SetSourceFilterRate(m_szPlaybackScale);
+        if (const auto receiver = graph.VideoReceiver()) receiver->ResetTimestamps();
+    }
     sock->SetVideoReceiver(graph.VideoReceiver());
     return TRUE;
 }
 
 BOOL CVKCameraBase::InitPreviewAudioGraph() {
     if (!m_pPreviewGraph) m_pPreviewGraph = std::make_unique<CPreviewGraph>(m_hWnd);
-    CVKCamSock* sock = m_nPlayMode == PLAY_MODE_LIVE ? m_pLiveVideoSock.get() : nullptr;
+    CVKCamSock* sock = CurrentSock();
     if (!sock) return FALSE;
 
     const AudioFormatInfo format = sock->GetAudioFormat();
@@ -62,7 +69,12 @@ BOOL CVKCameraBase::InitPreviewAudioGraph() {
             return FALSE;
         }
     }
-    sock->SetAudioReceiver(graph.AudioReceiver());
+    const auto receiver = graph.AudioReceiver();
+    if (receiver && m_nPlayMode == PLAY_MODE_PLAYBACK) {
+        receiver->ResetTimestamps();
+        receiver->SetControlWindow(m_hWnd);
+    }
+    sock->SetAudioReceiver(receiver);
     return TRUE;
 }
 
@@ -87,9 +99,20 @@ BOOL CVKCameraBase::PlayVideoGraph() {
 }
 
 BOOL CVKCameraBase::PlayAudioGraph() {
-    if (!InitPreviewAudioGraph()) return FALSE;
+    CVKCamSock* playback = m_nPlayMode == PLAY_MODE_PLAYBACK ? m_pPlaybackSock.get() : nullptr;
+    if (!InitPreviewAudioGraph()) {
+        // Without sound the playback pump must not wait for it.
+        if (playback) playback->m_hAudioStartEvent.Set();
+        return FALSE;
+    }
     m_pPreviewGraph->SetVolume(static_cast<unsigned>(m_nAudioVolume));
+    // Sound plays at the recorded pace only: at another scale the graph waits for "1/1".
+    if (playback && !playback->m_bAudioOutput) {
+        playback->m_hAudioStartEvent.Set();
+        return TRUE;
+    }
     if (FAILED(m_pPreviewGraph->RunAudioGraph())) return FALSE;
+    if (playback) playback->m_hAudioStartEvent.Set();
     // While the user talks, the camera's own sound is held back.
     if (m_nPlayMode == PLAY_MODE_LIVE && !m_bSpeaking && m_pLiveVideoSock)
         m_pLiveVideoSock->m_hAudioStartEvent.Set();

@@ -105,6 +105,12 @@ BOOL CVKCameraBase::PlayAudioCall(int keepCloud) {
 }
 
 BOOL CVKCameraBase::InitVideoSocketController(int keepCloud) {
+    if (m_nPlayMode == PLAY_MODE_PLAYBACK) {
+        // Playback keeps its choice of channels.
+        if (RestartStreamObject(m_pPlaybackSock.get(), 1)) return TRUE;
+        m_pPlaybackSock = std::make_unique<CVKCamSock>(m_hWnd);
+        return StartVideoSocketReceiving();
+    }
     if (m_nPlayMode != PLAY_MODE_LIVE) return TRUE;
     if (RestartStreamObject(m_pLiveVideoSock.get(), keepCloud)) return TRUE;
     m_pLiveVideoSock = std::make_unique<CVKCamSock>(m_hWnd);
@@ -119,8 +125,24 @@ BOOL CVKCameraBase::InitAudioSocketController(int keepCloud) {
 
 BOOL CVKCameraBase::StartVideoSocketReceiving() {
     CVKCamSock* sock = CurrentSock();
-    if (!sock || m_nPlayMode != PLAY_MODE_LIVE) return FALSE;
-    sock->Configure(MakeStreamConfig(MEDIA_KIND_VIDEO));
+    if (!sock) return FALSE;
+    StreamConfig config = MakeStreamConfig(MEDIA_KIND_VIDEO);
+    if (m_nPlayMode == PLAY_MODE_PLAYBACK) {
+        // A recording may be silent for long; only a stop ends its session.
+        config.m_nRecvTimeout = -1;
+        config.m_bPlayback = true;
+        config.m_nClientId = m_nClientId;
+        config.m_nStartTime = m_nStartTime;
+        config.m_szScale = ToAnsi(m_szPlaybackScale);
+        config.m_szEventTypes = ToAnsi(m_szPlaybackType);
+        sock->m_bKeepRunning = false;
+        sock->m_nPlayChannelId = 0;
+        sock->m_bVideoOutput = true;
+        // Sound plays at the recorded pace only.
+        sock->m_bAudioOutput = std::wstring_view(m_szPlaybackScale) == L"1/1";
+        sock->m_bDeviceSpeed = m_bDeviceSpeed != 0;
+    }
+    sock->Configure(std::move(config));
     return sock->StartReceiving();
 }
 
@@ -136,6 +158,19 @@ long CVKCameraBase::StopVideo() {
         m_pLiveVideoSock->m_bKeepRunning = false;
         m_pLiveVideoSock->StopPumpThreads();
         m_pLiveVideoSock->StopReceiving();
+    } else if (m_nPlayMode == PLAY_MODE_PLAYBACK && m_pPreviewGraph && m_pPlaybackSock) {
+        CVKCamSock& sock = *m_pPlaybackSock;
+        sock.m_bKeepRunning = false;
+        sock.StopPumpThreads();
+        sock.StopReceiving();
+        sock.m_nPlayChannelId = -1;
+        sock.m_bPaused = false;
+        sock.m_bVideoOutput = true;
+        sock.m_bAudioOutput = true;
+        sock.m_bStepMode = false;
+        for (const auto& receiver : {m_pPreviewGraph->VideoReceiver(), m_pPreviewGraph->AudioReceiver()}) {
+            if (receiver) receiver->ResetTimestamps();
+        }
     }
     if (m_pPreviewGraph) m_pPreviewGraph->StopVideoGraph();
     m_nPlayMode = PLAY_MODE_NONE;

@@ -33,9 +33,6 @@ long CVKCameraBase::getROIRectPos(long, long*, long*, long*, long*) { return 1; 
 long CVKCameraBase::getRegionCoverPos(long, long*, long*, long*, long*) { return 1; }
 long CVKCameraBase::getMDOccludePos(long*, long*, long*, long*) { return 1; }
 long CVKCameraBase::getMDPos(long, long*, long*, long*, long*) { return 1; }
-long CVKCameraBase::setPlaybackScale(const wchar_t*) { return 1; }
-long CVKCameraBase::downloadVideo(long, long, const wchar_t*, long, long, long) { return 1; }
-long CVKCameraBase::downloadPicture(long, const wchar_t*, long, long, long) { return 1; }
 long CVKCameraBase::setOSDStatus(long) { return 1; }
 long CVKCameraBase::setIllegalStatus(long) { return 1; }
 long CVKCameraBase::setHighlightRect(long, long) { return 1; }
@@ -78,25 +75,11 @@ long CVKCameraBase::get_bRegionFocusOn(long*) { return 1; }
 long CVKCameraBase::put_bRegionFocusOn(long) { return 1; }
 long CVKCameraBase::get_bRegionExposeOn(long*) { return 1; }
 long CVKCameraBase::put_bRegionExposeOn(long) { return 1; }
-long CVKCameraBase::setPlaybackChn(long, long, long*) { return 1; }
-long CVKCameraBase::get_clientId(long*) { return 1; }
-long CVKCameraBase::put_clientId(long) { return 1; }
-long CVKCameraBase::put_playbackType(const wchar_t*) { return 1; }
-long CVKCameraBase::get_startTime(long*) { return 1; }
-long CVKCameraBase::put_startTime(long) { return 1; }
-long CVKCameraBase::setPlaybackSeekScale(const wchar_t*, long, long*) { return 1; }
-long CVKCameraBase::playback() { return 1; }
-long CVKCameraBase::put_playbackScale(const wchar_t*) { return 1; }
-long CVKCameraBase::pausePlayback(long) { return 1; }
-long CVKCameraBase::stopPlayback() { return 1; }
-long CVKCameraBase::speedPlaybackByDevice() { return 1; }
 long CVKCameraBase::put_OverLineDetectionOn(long) { return 1; }
 long CVKCameraBase::get_OverLineDetectionArrLen(long*) { return 1; }
 long CVKCameraBase::getOverLineDetectionPos(long, int*, unsigned) { return 1; }
 long CVKCameraBase::delOverLineDetectionArr(long) { return 1; }
 long CVKCameraBase::addOverLineDetection(long, long, long, long, const wchar_t*) { return 1; }
-long CVKCameraBase::PlaySingleFrame() { return 1; }
-long CVKCameraBase::stopDownloading() { return 1; }
 long CVKCameraBase::setGrids(long, long) { return 1; }
 long CVKCameraBase::setOSDSpacing(long, long) { return 1; }
 long CVKCameraBase::get_bRegionCoverPTZOn(long*) { return 1; }
@@ -114,13 +97,6 @@ long CVKCameraBase::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled
 long CVKCameraBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::SetSpeedPlaybackControlMode() { return 1; }
-long CVKCameraBase::SetSourceFilterRate(const wchar_t*) { return 1; }
-int CVKCameraBase::GetPlaySockChannelId() { return -1; }
-BOOL CVKCameraBase::InitDownloadSocketController() { return FALSE; }
-BOOL CVKCameraBase::StartFileSocketDownload() { return FALSE; }
-long CVKCameraBase::generateDownloadFilePath(_FILE_TYPE) { return 1; }
-long CVKCameraBase::generateDownloadFileName(_FILE_TYPE, wchar_t*) { return 1; }
 BOOL CVKCameraBase::StartSpeakerCall() { return FALSE; }
 BOOL CVKCameraBase::InitSpeakGraph() { return FALSE; }
 BOOL CVKCameraBase::InitSpeakSocketController() { return FALSE; }

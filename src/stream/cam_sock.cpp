@@ -22,6 +22,10 @@ void CVKCamSock::Configure(StreamConfig config) {
     m_sock.m_nRecvTimeout = m_config.m_nRecvTimeout;
     m_bCloudChannels = m_config.m_bCloudChannels;
     CAutoLock lock(m_csQueue);
+    // Playback holds more: the camera's data window, not the queue, holds it back.
+    const size_t slots = m_config.m_bPlayback ? kPlaybackQueueSlots : kLiveQueueSlots;
+    m_videoQueue = CVideoFrameQueue{slots};
+    m_audioQueue = CFrameQueue{slots};
     m_probe.SetVideoCodec(m_config.m_nVideoCodec);
     if (m_config.m_nMediaKind == MEDIA_KIND_AUDIO)
         m_probe.SetAudioCodec(static_cast<AudioCodecType>(m_config.m_nAudioCodec));
@@ -33,8 +37,16 @@ Connection& CVKCamSock::ChannelConnection(StreamChannel channel) {
 }
 
 bool CVKCamSock::StartReceiving() {
-    const bool pumping = m_videoPump.Start([this] { LiveVideoPump(); });
-    m_audioPump.Start([this] { LiveAudioPump(); });
+    bool pumping;
+    if (m_config.m_bPlayback) {
+        // A new session numbers its parts afresh.
+        if (!m_videoPump.Exists()) m_llAckedSeq = 0;
+        pumping = m_videoPump.Start([this] { PlaybackVideoPump(); });
+        m_audioPump.Start([this] { PlaybackAudioPump(); });
+    } else {
+        pumping = m_videoPump.Start([this] { LiveVideoPump(); });
+        m_audioPump.Start([this] { LiveAudioPump(); });
+    }
     const auto start = [this](StreamChannel channel) {
         return m_channelThreads[channel].Start([this, channel] { RecvThreadProc(channel); });
     };

@@ -11,6 +11,7 @@
 #include "media/filters/net_receiver.h"
 #include "media/overlay/render_path.h"
 #include "platform/worker.h"
+#include "stream/download_plan.h"
 #include "stream/multipart/media_key.h"
 #include "stream/multipart/stream_session.h"
 #include "stream/net/cloud_connection.h"
@@ -81,6 +82,14 @@ public:
     SockError SendPlayScale(std::optional<std::string_view> scale);
     void SetPlaybackScale(std::optional<std::string_view> scale);
 
+    // ---- Download of a stored recording or picture, on the object's download thread ----
+
+    // Stops the download that runs, then starts this one with the connection's settings. It ends
+    // with one WM_PLAYER_DOWNLOAD_PROGRESS verdict unless it is stopped. False without a thread.
+    bool StartDownload(const StreamConfig& connection, DownloadRequest request);
+    // Returns once the thread has ended; the file keeps what was received, and nothing is posted.
+    void StopDownload();
+
     // ---- State that the player writes and reads directly ----
 
     bool m_bKeepRunning = true;  // the window thread's own
@@ -97,6 +106,13 @@ public:
     std::atomic<bool> m_bPaused = false;       // playback: the page paused it
     std::atomic<bool> m_bFinished = false;     // playback: the camera has sent all of the recording
     std::atomic<bool> m_bSeekPending = false;  // playback: no frame of the requested time yet
+    std::atomic<bool> m_bStepMode = false;     // playback: one picture at a time
+    std::atomic<bool> m_bVideoStep = false;    // playback: the next picture may go
+    std::atomic<bool> m_bAudioStep = false;    // playback: the next sound may go
+    std::atomic<bool> m_bVideoOutput = true;   // playback: frames go to the graph, else wait
+    std::atomic<bool> m_bAudioOutput = true;   // playback: sound goes to the graph, else is dropped
+    std::atomic<bool> m_bDeviceSpeed = false;  // playback: the camera paces the fast scales
+    std::atomic<int32_t> m_nPlayChannelId = -1;
 
 private:
     Connection& ChannelConnection(StreamChannel channel);
@@ -136,6 +152,13 @@ private:
     void SyncReceiverFluency(CFilterNetReceiver& receiver, int32_t timeMs);
     void CountStarvation();
 
+    // The pumps of playback.
+    void PlaybackVideoPump();
+    void PlaybackAudioPump();
+    void AcknowledgeUpTo(int64_t sequence);
+    bool AtFastestScale() const;
+    int32_t RequestedStartTime() const;
+
     // The record pumps.
     void VideoRecordPump();
     void AudioRecordPump();
@@ -145,6 +168,7 @@ private:
     void ShowClock(int64_t streamTime);
 
     static constexpr size_t kLiveQueueSlots = 10;
+    static constexpr size_t kPlaybackQueueSlots = 60;
 
     const HWND m_hNotifyWnd;
     StreamConfig m_config;
@@ -194,9 +218,33 @@ private:
     MediaKeyState m_key;
     std::atomic<int32_t> m_nSessionId = -1;  // of playback, which the play requests name
     std::atomic<int32_t> m_nPreviewSessionId = 0;
+    std::atomic<int64_t> m_llAckedSeq = 0;  // the last sequence that the playback pumps acknowledged
+
+    // The download.
+    class Mp4Download;
+    enum DownloadEnd : uint8_t { DOWNLOAD_END_DONE, DOWNLOAD_END_FAILED, DOWNLOAD_END_STOPPED };
+    void DownloadThreadProc();
+    SockError RequestDownload();
+    DownloadEnd DownloadToFile();
+    DownloadEnd DownloadToMp4();
+    void PostDownloadProgress(int32_t percent) const { Post(WM_PLAYER_DOWNLOAD_PROGRESS, percent); }
 
     static constexpr size_t kMaxScaleLength = 15;
     // While threads exist, guards the scale and start time of m_config, which the play requests
     // keep for the next session.
     mutable CCritSec m_csPlay;
+
+    // The download thread's own, but for what StartDownload writes before it starts it.
+    struct DownloadLane {
+        Worker thread;
+        CMediaSockCtrl sock{thread.StopEvent()};  // only the thread opens, reads and closes it
+        MediaKeyState key;
+        StreamLoginSettings login;
+        DownloadRequest request;
+        std::atomic<int32_t> sessionId = -1;  // which the acknowledgements name
+        std::atomic<StreamErrorCode> result = STREAM_ERR_NONE;
+        // Declared last, it ends first: its thread uses the members above.
+        ~DownloadLane() { thread.Stop(); }
+    };
+    DownloadLane m_download;
 };

@@ -24,7 +24,11 @@ public:
         CAutoLock lock(m_owner.m_csQueue);
         return m_owner.m_videoQueue.GetCount() == 0;
     }
-    void ReportStreamStatus(StreamStatus status) override { m_owner.Post(WM_PLAYER_STREAM_STATUS, status); }
+    void ReportStreamStatus(StreamStatus status) override {
+        // The end is reported once: by this loop or by the video pump, whichever claims it.
+        if (status == STREAM_FINISHED && !m_owner.m_bFinished.exchange(false)) return;
+        m_owner.Post(WM_PLAYER_STREAM_STATUS, status);
+    }
 
     void OnVideoFrame(FrameSlot frame) override { m_owner.OnVideoFrame(std::move(frame)); }
     void OnAudioFrame(FrameSlot frame) override { m_owner.OnAudioFrame(std::move(frame)); }
@@ -88,7 +92,7 @@ void CVKCamSock::PlaybackReceiveLoop() {
 SockError CVKCamSock::SendSequenceAck(int64_t received, int32_t kind) {
     switch (kind) {
     case ACK_STREAM: return m_sock.SendAll(SequenceAckPart(m_nSessionId, received));
-    case ACK_DOWNLOAD: return SOCK_ERR_CLOSED;  // no download session runs on this object
+    case ACK_DOWNLOAD: return m_download.sock.SendAll(SequenceAckPart(m_download.sessionId, received));
     default: return SOCK_ERR_ARG;
     }
 }

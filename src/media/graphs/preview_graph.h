@@ -73,6 +73,7 @@ public:
     CGraphCtrl* AudioGraph() const { return m_pAudioGraph.get(); }
     ComPtr<CFilterNetReceiver> VideoReceiver() const { return m_pVideoReceiver; }
     ComPtr<CFilterNetReceiver> AudioReceiver() const { return m_pAudioReceiver; }
+    ComPtr<CFilterH264Decoder> Decoder() const { return m_pDecoder; }
     ComPtr<CAllocator> Allocator9() const;
     bool IsVideoRunning() const { return m_bVideoRunning; }
     bool IsAudioRunning() const { return m_bAudioRunning; }

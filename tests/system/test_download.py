@@ -1,0 +1,148 @@
+"""Downloads of the camera's stored recordings and pictures through the DLL, into files that FFmpeg judges."""
+
+import shutil
+import time
+
+import pytest
+
+from camera import clips
+
+from .media import assert_decodes, picture_numbers
+from .waiting import wait_until
+
+DOWNLOAD_FILE = 1
+DONE, FAILED = 100, -1
+
+
+def verdicts(host, since=0):
+    return [value for value in host.wparams("DOWNLOAD_PROGRESS", since) if value in (DONE, FAILED)]
+
+
+def await_verdict(host, since=0):
+    """The download's one verdict, after every progress message before it."""
+    wait_until(lambda: verdicts(host, since), what="the download's verdict")
+    progress = host.wparams("DOWNLOAD_PROGRESS", since)
+    assert progress[-1] in (DONE, FAILED) and verdicts(host, since) == progress[-1:], progress
+    assert progress[:-1] == sorted(progress[:-1]) and all(0 < value < 100 for value in progress[:-1]), progress
+    return progress
+
+
+def download_recording(host, camera, seconds, file_id="rec-1"):
+    start = camera.options.recording_start
+    size = len(camera.recording(start, start + seconds))
+    since = host.mark()
+    assert host.downloadVideo(start, start + seconds, file_id, size, 0, 0).result == 0
+    return since
+
+
+def downloaded(desktop, host):
+    return desktop.native_path(host.getFileStoragePath(DOWNLOAD_FILE).out)
+
+
+@pytest.mark.parametrize(
+    "options",
+    [
+        dict(clip="h264-360p", audio="alaw"),
+        dict(clip="h264-360p-delimiter"),
+        dict(clip="h265-360p", audio="aac"),
+        dict(clip="h264-360p", frames_per_part=60),  # more than a queue holds
+        dict(clip="h264-360p", pts_jump=(40, 30)),
+        dict(clip="h264-360p", key_user="admin"),
+    ],
+    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted"],
+)
+def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop, host, start_camera, options):
+    camera = start_camera(**options)
+    host.point_at(camera, clientId=7)
+    progress = await_verdict(host, download_recording(host, camera, 4))
+    assert progress[-1] == DONE and len(progress) > 2
+    path = downloaded(desktop, host)
+    assert path.parent.name == "downloadfiles" and path.name.endswith("_rec-1.mp4")
+    assert_decodes(path)
+    clip = options["clip"]
+    length = len(clips.load(clip).pictures)
+    assert picture_numbers(path, clip) == [number % length for number in range(4 * clips.RATE)]
+    request = camera.accepted("download")[0].parts[0].params["download"]
+    assert (request["client_id"], request["media_type"], request["file_id"]) == (7, 0, "rec-1")
+
+
+@pytest.mark.parametrize("kind", [1, 2])
+def test_a_downloaded_picture_is_the_cameras_jpeg(desktop, host, camera, kind):
+    host.point_at(camera)
+    picture = camera.stored_picture
+    since = host.mark()
+    assert host.downloadPicture(1_700_000_123, "pic-1", len(picture), 3, kind).result == 0
+    assert await_verdict(host, since)[-1] == DONE
+    path = downloaded(desktop, host)
+    assert path.parent.name == "downloadpics" and path.suffix == ".jpg"
+    assert path.read_bytes() == picture
+    request = camera.accepted("picture")[0].parts[0].params["download"]
+    assert (request["start_time"], request["end_time"], request["media_type"]) == ("1700000123", "1700000123", kind)
+    assert request["event_type"] == ["3"]
+
+
+def test_a_picture_cut_short_fails(host, start_camera):
+    camera = start_camera(cut_after=0)
+    host.point_at(camera)
+    picture = camera.stored_picture
+    since = host.mark()
+    host.downloadPicture(1_700_000_123, "pic-1", len(picture), 0, 2)
+    assert await_verdict(host, since)[-1] == FAILED
+
+
+@pytest.mark.parametrize("fault", ["no-camera", "login", "request", "cut", "no-pictures"])
+def test_a_failed_download_ends_with_one_failure(desktop, host, start_camera, fault):
+    camera = start_camera(error_code=-52406 if fault == "request" else 0, cut_after=30 if fault == "cut" else None)
+    host.point_at(camera)
+    if fault == "no-camera":
+        camera.power_off()
+    if fault == "login":
+        host.configure(password="wrong")
+    since = download_recording(host, camera, 0 if fault == "no-pictures" else 4)
+    assert await_verdict(host, since)[-1] == FAILED
+    if fault == "cut":
+        assert_decodes(downloaded(desktop, host))  # what came stays playable
+
+
+def test_a_changed_key_fails_the_download_and_keeps_what_came(desktop, host, start_camera):
+    camera = start_camera()
+    host.point_at(camera)
+    since = download_recording(host, camera, 600)
+    host.wait_message("DOWNLOAD_PROGRESS", since=since)
+    camera.finish_streams("password_changed")
+    assert await_verdict(host, since)[-1] == FAILED
+    assert_decodes(downloaded(desktop, host))
+
+
+def test_a_file_that_cannot_be_made_fails_the_download(desktop, host, camera):
+    host.point_at(camera)
+    assert await_verdict(host, download_recording(host, camera, 1))[-1] == DONE
+    path = downloaded(desktop, host)
+    path.unlink()
+    path.mkdir()
+    try:
+        assert await_verdict(host, download_recording(host, camera, 1))[-1] == FAILED
+    finally:
+        shutil.rmtree(path)
+
+
+def test_a_cancelled_download_posts_no_verdict_and_stays_playable(desktop, host, camera):
+    host.point_at(camera)
+    since = download_recording(host, camera, 600)
+    host.wait_message("DOWNLOAD_PROGRESS", since=since)
+    began = time.monotonic()
+    assert host.stopDownloading().result == 0
+    assert time.monotonic() - began < 0.2
+    cancelled = downloaded(desktop, host)
+    assert_decodes(cancelled)
+    # The next download's verdict is the first: none of the cancelled one came before it.
+    progress = await_verdict(host, download_recording(host, camera, 1, file_id="rec-2"))
+    assert verdicts(host, since) == [DONE] and progress[-1] == DONE
+
+
+def test_a_file_id_can_neither_leave_its_folder_nor_the_request(desktop, host, camera):
+    host.point_at(camera)
+    assert host.downloadVideo(0, 1, 'x","media_type":1', 100, 0, 0).result == 1
+    assert await_verdict(host, download_recording(host, camera, 1, file_id="../../escape"))[-1] == DONE
+    path = downloaded(desktop, host)
+    assert path.parent.name == "downloadfiles" and "escape" in path.name

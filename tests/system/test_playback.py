@@ -1,0 +1,179 @@
+"""Playback of the camera's stored recording through the DLL: scales, sound, pause, steps, seek, the end."""
+
+import time
+
+import pytest
+
+from camera import clips, tones
+
+from .waiting import wait_until
+
+START = 1_700_000_000  # the test camera's recording begins here, with picture 0
+PICTURES = 500  # in the clip, which the recording loops
+CLIENT_ID = 7
+STREAM_RUNNING, STREAM_FINISHED = 1, 3
+# The scale, and how many recorded pictures pass in a second; the fastest shows key pictures only.
+PACES = {"4/1": 100, "2/1": 50, "1/1": 25, "1/2": 12.5, "1/4": 6.25}
+
+
+def picture_at(second):
+    return (second - START) * clips.RATE % PICTURES
+
+
+def start_playback(host, camera, second, scale="1/1"):
+    host.point_at(camera)
+    host.configure(clientId=CLIENT_ID, startTime=second, playbackType="1, 2", playbackScale=scale)
+    assert host.setPlaybackChn(0, 0).outs == [0]
+    assert host.get_playMode().out == 2
+    assert host.playback().result == 0
+
+
+def ahead(first, later):
+    """How many pictures the recording moved on from the first to the later, across the clip's loop."""
+    return (later - first) % PICTURES
+
+
+def measure_pace(desktop, seconds=2.0):
+    """Recorded pictures a second, as the screen shows them."""
+    first = desktop.wait_for_motion(count=2)[-1]
+    began = time.monotonic()
+    passed = 0
+    previous = first
+    while time.monotonic() - began < seconds:
+        if (number := desktop.picture_number()) is not None:
+            passed += ahead(previous, number)
+            previous = number
+    return passed / (time.monotonic() - began)
+
+
+def stands_still(desktop, seconds=1.0):
+    """The one number shown for that long, or None."""
+    seen = set()
+    began = time.monotonic()
+    while time.monotonic() - began < seconds:
+        seen.add(desktop.picture_number())
+    return seen.pop() if len(seen) == 1 else None
+
+
+def timed(call):
+    began = time.monotonic()
+    reply = call()
+    return reply, time.monotonic() - began
+
+
+@pytest.mark.parametrize("scale", sorted(PACES))
+def test_the_recording_plays_from_the_chosen_time_at_the_chosen_pace(desktop, host, camera, scale):
+    start_playback(host, camera, START + 40, scale)
+    (first,) = desktop.wait_for_motion(count=1)
+    assert ahead(picture_at(START + 40), first) < PACES[scale]  # within the first second
+
+    pace = measure_pace(desktop)
+    assert PACES[scale] * 0.7 < pace < PACES[scale] * 1.3
+
+    (session,) = camera.accepted("playback")
+    (request,) = [part.params["playback"] for part in session.parts if "playback" in part.params]
+    assert request == {
+        **request,
+        "client_id": CLIENT_ID,
+        "start_time": str(START + 40),
+        "event_type": [1, 2],
+        "scale": scale,
+    }
+    assert session.parts_of("application/json"), "the pumps acknowledge what they take"
+    reply, seconds = timed(host.stopPlayback)
+    assert reply.result == 0 and seconds < 0.2
+    assert host.get_playMode().out == 0
+
+
+def test_a_change_of_scale_is_sent_and_sound_plays_at_the_recorded_pace_only(desktop, host, start_camera):
+    recipe = "aac"
+    camera = start_camera(audio=recipe)
+    host.SetAudioVolume(100)
+    start_playback(host, camera, START)
+    desktop.wait_for_tone(tones.RECIPES[recipe].pitch)
+
+    assert host.setPlaybackScale("1/2").result == 0
+    wait_until(lambda: desktop.listen().is_silent, what="silence at 1/2")
+    assert 12.5 * 0.7 < measure_pace(desktop) < 12.5 * 1.3
+    (session,) = camera.accepted("playback")
+    assert {"scale": "1/2"} in [part.params.get("play") for part in session.parts]
+
+    assert host.setPlaybackScale("1/1").result == 0
+    desktop.wait_for_tone(tones.RECIPES[recipe].pitch)
+
+
+def test_a_pause_stands_still_and_single_steps_move_by_one_picture(desktop, host, camera):
+    start_playback(host, camera, START + 4)
+    desktop.wait_for_motion(count=3)
+
+    assert host.pausePlayback(1).result == 0
+    held = wait_until(lambda: stands_still(desktop), what="a still picture")
+    assert stands_still(desktop) == held
+    assert host.pausePlayback(0).result == 0
+    desktop.wait_for_motion(count=3)
+
+    assert host.PlaySingleFrame().result == 0
+    step = wait_until(lambda: stands_still(desktop), what="a still picture")
+    for _ in range(3):
+        assert host.PlaySingleFrame().result == 0
+        step = wait_until(lambda: (n := desktop.picture_number()) != step and n, what="the next picture")
+        assert stands_still(desktop) == step
+    assert host.pausePlayback(0).result == 0
+    desktop.wait_for_motion(count=3)
+
+
+def test_a_seek_goes_to_the_stored_start_time(desktop, host, camera):
+    start_playback(host, camera, START + 2)
+    desktop.wait_for_motion(count=2)
+    since = host.mark()
+    assert host.put_startTime(START + 13).result == 0
+    assert host.setPlaybackSeekScale("1/1", START + 5).outs == [0]  # a stored start time wins
+    host.wait_message("STREAM_STATUS", wparam=STREAM_RUNNING, since=since)
+    target = picture_at(START + 13)
+    wait_until(lambda: ahead(target, desktop.picture_number() or target - 1) < 50, what="the sought picture")
+    (session,) = camera.accepted("playback")
+    assert {"start_time": str(START + 13), "scale": "1/1"} in [part.params.get("play") for part in session.parts]
+
+
+def test_the_end_of_the_recording_is_reported_and_live_view_works_afterwards(desktop, host, start_camera):
+    camera = start_camera(recording_seconds=3)
+    start_playback(host, camera, START)
+    desktop.wait_for_motion(count=3)
+    host.wait_message("STREAM_STATUS", wparam=STREAM_FINISHED)
+    assert host.wparams("STREAM_STATUS").count(STREAM_FINISHED) == 1
+    reply, seconds = timed(host.stopPlayback)
+    assert reply.result == 0 and seconds < 0.2
+
+    host.play(camera)
+    seen = desktop.wait_for_motion(count=6)[2:]  # the window may still hold the last recorded picture
+    (stream,) = camera.accepted("stream")
+    assert seen == sorted(seen)
+    assert set(seen) <= {picture.number for picture in stream.pictures}
+
+
+def test_decode_only_pictures_are_never_shown(desktop, host, start_camera):
+    camera = start_camera(decode_only_lead=True)
+    start_playback(host, camera, START + 8)
+    (first,) = desktop.wait_for_motion(count=1)
+    assert ahead(picture_at(START + 8), first) < clips.RATE
+
+
+@pytest.mark.parametrize(
+    "setup, result, out",
+    [
+        (lambda host: None, 1, -1),  # no client id
+        (lambda host: host.put_clientId(CLIENT_ID) and None, 0, 0),
+    ],
+    ids=["without-client-id", "with-client-id"],
+)
+def test_playback_mode_needs_a_client_id(host, setup, result, out):
+    setup(host)
+    reply = host.setPlaybackChn(0, 0)
+    assert (reply.result, reply.outs) == (result, [out])
+
+
+def test_texts_that_would_break_the_request_are_refused(host):
+    for text in ['1"]', "1,,2", "1 2", "1]}"]:
+        assert host.put_playbackType(text).result == 1
+    assert host.put_playbackScale('1/1"').result == 1
+    assert host.put_playbackType("").result == 0
