@@ -5,10 +5,11 @@ import sys
 
 from system.desktop import Desktop
 
+import download
 import live_view
 import recording
 
-BENCHES = {**live_view.BENCHES, **recording.BENCHES}
+BENCHES = {**live_view.BENCHES, **recording.BENCHES, **download.BENCHES}
 
 
 def main():
