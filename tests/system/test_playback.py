@@ -47,11 +47,13 @@ def measure_pace(desktop, seconds=2.0):
 
 
 def stands_still(desktop, seconds=1.0):
-    """The one number shown for that long, or None."""
+    """The one number shown for that long, or None. A screenshot taken while the window is being
+    painted reads no number, and says nothing either way."""
     seen = set()
     began = time.monotonic()
     while time.monotonic() - began < seconds:
         seen.add(desktop.picture_number())
+    seen.discard(None)
     return seen.pop() if len(seen) == 1 else None
 
 
