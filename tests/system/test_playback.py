@@ -1,5 +1,6 @@
 """Playback of the camera's stored recording through the DLL: scales, sound, pause, steps, seek, the end."""
 
+import subprocess
 import time
 
 import pytest
@@ -179,3 +180,20 @@ def test_texts_that_would_break_the_request_are_refused(host):
         assert host.put_playbackType(text).result == 1
     assert host.put_playbackScale('1/1"').result == 1
     assert host.put_playbackType("").result == 0
+
+
+def test_a_playback_can_be_recorded_and_snapped_into_the_playback_folders(desktop, host, camera):
+    start_playback(host, camera, START + 4)
+    desktop.wait_for_motion(count=3)
+    assert host.Record().out == 1
+    wait_until(lambda: host.GetCameraTime().out >= 2, what="two seconds of recording")
+    assert host.StopRecord().result == 0
+    recording = desktop.native_path(host.getFileStoragePath(2).out)
+    assert recording.parent.name == "playbackfiles"
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", recording, "-f", "null", "-"], capture_output=True)
+    assert decoded.returncode == 0 and not decoded.stderr
+
+    since = host.mark()
+    host.SnapShot("")
+    host.wait_message("SNAPSHOT_RESULT", wparam=0, since=since)
+    assert desktop.native_path(host.getFileStoragePath(3).out).parent.name == "playbackpics"
