@@ -43,9 +43,10 @@ struct Host {
 
 Host g_host;
 
-void PrintLine(const std::string& line) {
+// In one write: the engine's threads print their own lines to the same output.
+void PrintLine(std::string line) {
+    line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
