@@ -11,7 +11,22 @@
 
 namespace {
 
-class MemoryOutputImpl final : public Mp4Output {
+// Both test outputs keep only a cursor of their own; what a write does with the bytes is theirs.
+class PositionedOutput : public Mp4Output {
+public:
+    bool Seek(uint64_t position) override {
+        m_position = position;
+        return true;
+    }
+    std::optional<uint64_t> Position() override { return m_position; }
+    bool Flush() override { return true; }
+    bool Close() override { return true; }
+
+protected:
+    uint64_t m_position = 0;
+};
+
+class MemoryOutputImpl final : public PositionedOutput {
 public:
     explicit MemoryOutputImpl(std::shared_ptr<MemoryFile> file) : m_file(std::move(file)) {}
 
@@ -27,11 +42,6 @@ public:
         m_position += bytes.size();
         return true;
     }
-    bool Seek(uint64_t position) override {
-        m_position = position;
-        return true;
-    }
-    std::optional<uint64_t> Position() override { return m_position; }
     size_t Read(std::span<uint8_t> buffer) override {
         const Bytes& data = m_file->bytes;
         const size_t count =
@@ -40,15 +50,12 @@ public:
         m_position += count;
         return count;
     }
-    bool Flush() override { return true; }
-    bool Close() override { return true; }
 
 private:
     std::shared_ptr<MemoryFile> m_file;
-    uint64_t m_position = 0;
 };
 
-class SizeOnlyOutputImpl final : public Mp4Output {
+class SizeOnlyOutputImpl final : public PositionedOutput {
 public:
     explicit SizeOnlyOutputImpl(std::shared_ptr<SizeOnlyFile> file) : m_file(std::move(file)) {}
 
@@ -58,21 +65,13 @@ public:
         m_file->end = std::max(m_file->end, m_position);
         return true;
     }
-    bool Seek(uint64_t position) override {
-        m_position = position;
-        return true;
-    }
-    std::optional<uint64_t> Position() override { return m_position; }
     size_t Read(std::span<uint8_t> buffer) override {
         std::fill(buffer.begin(), buffer.end(), 0);
         return buffer.size();
     }
-    bool Flush() override { return true; }
-    bool Close() override { return true; }
 
 private:
     std::shared_ptr<SizeOnlyFile> m_file;
-    uint64_t m_position = 0;
 };
 
 }  // namespace
