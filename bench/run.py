@@ -8,8 +8,9 @@ from system.desktop import Desktop
 import download
 import live_view
 import recording
+import talk
 
-BENCHES = {**live_view.BENCHES, **recording.BENCHES, **download.BENCHES}
+BENCHES = {**live_view.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES}
 
 
 def main():

@@ -366,6 +366,7 @@ const std::vector<Member>& Members() {
         MEMBER(put_areaCompensation),
         MEMBER(put_whiteBalance),
         MEMBER(get_speakerSampleRate),
+        MEMBER(put_speakerSampleRate),
     };
     return members;
 }

@@ -62,6 +62,7 @@ void CVKCameraBase::TearDown() {
     }
     if (m_hWnd) {
         KillTimer(m_hWnd, TIMER_RECONNECT);
+        KillTimer(m_hWnd, TIMER_CHECK_MIC);
         m_bReconnectTimer = 0;
         m_hWnd = nullptr;
     }

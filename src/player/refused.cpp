@@ -10,8 +10,6 @@ long CVKCameraBase::UpdateOSDTime(long) { return 1; }
 long CVKCameraBase::ShowTime(long, long, long, long, long) { return 1; }
 long CVKCameraBase::MotionDetection(long) { return 1; }
 long CVKCameraBase::SetVideoZoom(double) { return 1; }
-long CVKCameraBase::StartSpeaker() { return 1; }
-long CVKCameraBase::StopSpeaker() { return 1; }
 long CVKCameraBase::addROIRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delROIArr(long) { return 1; }
 long CVKCameraBase::addRegionCoverRect(long, long, long, long) { return 1; }
@@ -46,7 +44,6 @@ long CVKCameraBase::addWBRect(long, long, long, long) { return 1; }
 long CVKCameraBase::delWBRect(long) { return 1; }
 long CVKCameraBase::getWBPos(long, long*, long*, long*, long*) { return 1; }
 long CVKCameraBase::setWBReso(long, long) { return 1; }
-long CVKCameraBase::sendAudioData(const wchar_t*, long, long*) { return 1; }
 long CVKCameraBase::get_bShowWeek(long*) { return 1; }
 long CVKCameraBase::put_bShowWeek(long) { return 1; }
 long CVKCameraBase::put_OSDTitleStr(long, const wchar_t*) { return 1; }
@@ -96,10 +93,5 @@ long CVKCameraBase::OnMouseMove(UINT, WPARAM, LPARAM, BOOL& handled) { handled =
 long CVKCameraBase::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
 long CVKCameraBase::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL& handled) { handled = FALSE; return 0; }
-BOOL CVKCameraBase::StartSpeakerCall() { return FALSE; }
-BOOL CVKCameraBase::InitSpeakGraph() { return FALSE; }
-BOOL CVKCameraBase::InitSpeakSocketController() { return FALSE; }
-BOOL CVKCameraBase::StartSpeakSocket() { return FALSE; }
 void CVKCameraBase::SetRectArrLen(int) {}
 // clang-format on

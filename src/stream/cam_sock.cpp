@@ -3,15 +3,19 @@
 
 #include <algorithm>
 
+CVKCamSock::CVKCamSock(HWND notifyWindow) : m_hNotifyWnd(notifyWindow) { ReopenTalkMux(); }
+
 CVKCamSock::~CVKCamSock() {
     m_bKeepRunning = false;
     StopRecording();
     StopPumpThreads();
+    StopTalkCapture();
+    StopTalking();
     StopReceiving();
 }
 
 bool CVKCamSock::HasThreads() const {
-    return m_videoPump.Exists() || m_audioPump.Exists() ||
+    return m_videoPump.Exists() || m_audioPump.Exists() || m_talkCapture.Exists() ||
            std::ranges::any_of(m_channelThreads, &Worker::Exists);
 }
 
@@ -87,16 +91,20 @@ void CVKCamSock::ResetSession() {
         m_videoQueue.Clear();
         m_audioQueue.Clear();
         m_probe.ResetSession();
+        m_talkQueue.Clear();
     }
     {
         CAutoLock lock(m_csReceiver);
         m_pVideoReceiver.Reset();
         m_pAudioReceiver.Reset();
         m_pClockTarget.reset();
+        m_pTalkSender.Reset();
     }
     m_hVideoStartEvent.Reset();
     m_hAudioStartEvent.Reset();
+    m_hTalkStartEvent.Reset();
     m_hRelayToP2PEvent.Reset();
+    ReopenTalkMux();
 }
 
 bool CVKCamSock::IsReceiving() const {

@@ -9,6 +9,7 @@
 #include "core/frame_queue.h"
 #include "media/filters/buf_receiver.h"
 #include "media/filters/net_receiver.h"
+#include "media/filters/net_sender.h"
 #include "media/overlay/render_path.h"
 #include "platform/worker.h"
 #include "stream/download_plan.h"
@@ -18,6 +19,7 @@
 #include "stream/net/media_sock_ctrl.h"
 #include "stream/probe/format_probe.h"
 #include "stream/stream_config.h"
+#include "stream/talk/talk_mux.h"
 #include "stream/ts/ts_demuxer.h"
 
 enum StreamChannel : int32_t { CHANNEL_DIRECT = 0, CHANNEL_P2P = 1, CHANNEL_RELAY = 2 };
@@ -27,7 +29,7 @@ enum StreamChannel : int32_t { CHANNEL_DIRECT = 0, CHANNEL_P2P = 1, CHANNEL_RELA
 // docs/architecture.md lists the threads and the locks.
 class CVKCamSock final : private ITsSink {
 public:
-    explicit CVKCamSock(HWND notifyWindow) : m_hNotifyWnd(notifyWindow) {}
+    explicit CVKCamSock(HWND notifyWindow);
     CVKCamSock(const CVKCamSock&) = delete;
     CVKCamSock& operator=(const CVKCamSock&) = delete;
     ~CVKCamSock();
@@ -89,6 +91,34 @@ public:
     bool StartDownload(const StreamConfig& connection, DownloadRequest request);
     // Returns once the thread has ended; the file keeps what was received, and nothing is posted.
     void StopDownload();
+
+    // ---- Talk, on a stream object of its own ----
+
+    // The talk graph's sender, whose frames the capture thread takes; cleared with the session.
+    void SetTalkSender(ComPtr<CFilterNetSender> sender);
+    // On the older talk interface, AUDIO_CODEC_G711A asks for the PCM block path.
+    void SetSpeakType(int32_t type) { m_nSpeakType = type; }
+    // What the muxer announces from now on, and after every session: A-law or µ-law. False for
+    // another codec, which leaves the muxer closed.
+    bool SetTalkCodec(AudioCodecType codec);
+    // Starts the capture thread and the send thread (with cloud channels the P2P and relay ones)
+    // that do not exist yet. True when they all exist.
+    bool StartTalking();
+    void StopTalkCapture();
+    // Stops the send threads and forgets the session. While m_bKeepRunning is set it then posts
+    // the message on which the player starts the next one.
+    void StopTalking();
+    void StopTalkSend() { StopTalkChannel(CHANNEL_DIRECT); }
+    void StopTalkSendP2P();
+    void StopTalkSendRelay() { StopTalkChannel(CHANNEL_RELAY); }
+    // Set by the player once the talk graph runs: the capture thread takes frames from then on.
+    Event m_hTalkStartEvent;
+    // What the camera said when it refused talk.
+    std::atomic<StreamErrorCode> m_nResult = STREAM_ERR_NONE;
+
+    // Uploads a clip of A-law bytes on the object's own connection: 0, or what TalkResult and
+    // UploadClip tell.
+    int32_t UploadUserAudio(ByteSpan clip);
 
     // ---- State that the player writes and reads directly ----
 
@@ -159,6 +189,15 @@ private:
     bool AtFastestScale() const;
     int32_t RequestedStartTime() const;
 
+    // Talk.
+    void TalkCaptureLoop();
+    void TalkSendLoop(StreamChannel channel);
+    int32_t SendTalkFrame(Connection& connection, ByteSpan frame);
+    std::optional<FrameSlot> PopTalk(const Worker& thread);
+    ComPtr<CFilterNetSender> TalkSender() const;
+    void StopTalkChannel(StreamChannel channel);
+    void ReopenTalkMux();
+
     // The record pumps.
     void VideoRecordPump();
     void AudioRecordPump();
@@ -213,6 +252,18 @@ private:
     int64_t m_llLastFreeSpace = -1;
     Worker m_videoRecPump;
     Worker m_audioRecPump;
+
+    // Talk. The channel threads send; the sender is guarded by m_csReceiver, the queue by m_csQueue.
+    static constexpr size_t kTalkQueueSlots = 20;
+    Worker m_talkCapture;
+    ComPtr<CFilterNetSender> m_pTalkSender;
+    CFrameQueue m_talkQueue{kTalkQueueSlots};
+    Signal m_talkQueued;
+    std::atomic<int32_t> m_nSpeakType = AUDIO_CODEC_G711A;
+    std::atomic<int32_t> m_nTalkSessionId = 0;
+    // Two cloud channels may send for a moment at the same time.
+    CCritSec m_csTalkMux;
+    TalkMuxContext m_talkMux;  // remembers its codec across sessions
 
     // The receive thread's own, across sessions.
     MediaKeyState m_key;

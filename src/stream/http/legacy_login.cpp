@@ -54,7 +54,8 @@ std::string FirstRequest(const LegacyLoginSettings& settings) {
     }
 }
 
-// The identity that follows "Streamd" and a comma in a "Server:" line; empty when there is none.
+}  // namespace
+
 std::string CameraIdentity(std::string_view line) {
     const size_t product = line.find("Streamd");
     if (product == std::string_view::npos) return "";
@@ -62,6 +63,8 @@ std::string CameraIdentity(std::string_view line) {
     if (comma == std::string_view::npos) return "";
     return std::string(line.substr(comma + 1, kIdentityLength));
 }
+
+namespace {
 
 struct Exchange {
     SockError error = SOCK_OK;

@@ -44,6 +44,10 @@ struct LoginOutcome {
 // connection goes on with the stream.
 LoginOutcome LegacyLogin(Connection& connection, const LegacyLoginSettings& settings);
 
+// The identity that follows "Streamd" and a comma in a "Server:" line, at most 17 characters;
+// empty when there is none.
+std::string CameraIdentity(std::string_view serverLine);
+
 // The part of a status line that holds the code, such as "200"; empty for a line too short.
 std::string_view StatusCodeOf(std::string_view statusLine);
 

@@ -25,6 +25,16 @@ std::string BuildStreamRequest(const StreamHeadSettings& settings, const std::st
         settings.host.c_str(), settings.port, extra.c_str());
 }
 
+std::string BuildSessionPart(int32_t sessionId, const std::string& json) {
+    return Format(kSessionPart, Length(json), sessionId, json.c_str());
+}
+
+std::string MediaPartHead(const char* contentType, int32_t sessionId, size_t length) {
+    return Format(
+        "----client-stream-boundary--\r\nContent-Type: %s\r\nX-Session-Id: %d\r\nContent-Length: %d\r\n",
+        contentType, sessionId, static_cast<int>(length));
+}
+
 std::string BuildClientPart(const std::string& json, int32_t windowSize) {
     const std::string window = windowSize > 0 ? Format("X-Data-Window-Size: %d\r\n", windowSize) : "";
     return Format("----client-stream-boundary--\r\nContent-Type: %s\r\nContent-Length: %d\r\n%s\r\n%s\r\n",
@@ -52,14 +62,14 @@ std::string PlaySeekPart(int32_t sessionId, int32_t startTime, const std::string
         "{\"type\":\"request\",\"seq\":\"1\",\"params\":{\"method\":\"do\",\"play\":{\"start_time\":\"%d\","
         "\"scale\":\"%s\"}}}",
         startTime, scale.c_str());
-    return Format(kSessionPart, Length(json), sessionId, json.c_str());
+    return BuildSessionPart(sessionId, json);
 }
 
 std::string PlayScalePart(int32_t sessionId, const std::string& scale) {
     const std::string json = Format(
         "{\"type\":\"request\",\"seq\":\"1\",\"params\":{\"method\":\"do\",\"play\":{\"scale\":\"%s\"}}}",
         scale.c_str());
-    return Format(kSessionPart, Length(json), sessionId, json.c_str());
+    return BuildSessionPart(sessionId, json);
 }
 
 std::string SequenceAckPart(int32_t sessionId, int64_t received) {

@@ -35,6 +35,9 @@ inline constexpr int32_t kPlaybackWindowSize = 40;
 std::string PlaybackRequestJson(const PlaybackRequest& request);
 
 // Parts of a running session.
+std::string BuildSessionPart(int32_t sessionId, const std::string& json);
+// The head of a part that carries media up to the camera, without the empty line that ends it.
+std::string MediaPartHead(const char* contentType, int32_t sessionId, size_t length);
 std::string PlaySeekPart(int32_t sessionId, int32_t startTime, const std::string& scale);
 std::string PlayScalePart(int32_t sessionId, const std::string& scale);
 std::string SequenceAckPart(int32_t sessionId, int64_t received);
