@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/media_types.h"
+#include "media/overlay/text_slots.h"
 
 namespace {
 
@@ -164,6 +165,34 @@ HRESULT CFilterH264Decoder::DeliverPicture(const PlanarPicture& picture, IMediaS
     CopyTiming(input, *output);
     if (m_bPaused || m_bSingleFrame) KeepLastPicture(buffer.first(m_layout.Bytes()));
     return Output().Deliver(*output);
+}
+
+void CFilterH264Decoder::EditTables(const std::function<void(OverlayTables&)>& edit) {
+    CAutoLock lock(m_csOverlay);
+    edit(m_overlay);
+}
+
+// The texts are rendered here, on the window thread, so that a picture never waits for GDI.
+void CFilterH264Decoder::SetLabels(std::span<const LabelRecord> labels, int height) {
+    std::array<TextSlot, kLabelSlotCount> slots;
+    int32_t weight = 0;
+    EditTables([&](OverlayTables& tables) { weight = tables.widths.fontWeight; });
+    int count = 0;
+    for (const LabelRecord& label : labels.first(std::min(labels.size(), slots.size()))) {
+        TextSlot& slot = slots[count++];
+        slot.x = label.at.x;
+        slot.y = label.at.y;
+        RenderTextSlot(slot, label.text, height, weight);
+    }
+    EditTables([&](OverlayTables& tables) {
+        tables.labels = std::move(slots);
+        tables.labelCount = count;
+    });
+}
+
+void CFilterH264Decoder::DrawOverlays(const Yv12Planes& planes) {
+    CAutoLock lock(m_csOverlay);
+    ::DrawOverlays(planes, m_overlay);
 }
 
 void CFilterH264Decoder::FollowAnnouncedLayout(IMediaSample& output) {

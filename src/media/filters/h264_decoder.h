@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "media/filters/video_decoder.h"
+#include "media/overlay/region_overlay.h"
 #include "platform/dshow/transform_filter.h"
 #include "platform/sync.h"
 
-class CFilterH264Decoder final : public CTransformFilter {
+class CFilterH264Decoder final : public CTransformFilter, public IOverlayTables {
 public:
     // Another codec gives a filter that connects and fails every sample.
     explicit CFilterH264Decoder(VideoCodecType codec);
@@ -31,6 +32,10 @@ public:
     // within about 1.2 s, E_FAIL when the buffer does not hold that size.
     HRESULT GetCurrentImage(std::span<uint8_t> bgra, int width, int height);
 
+    // The overlays: the window thread edits, the streaming thread draws.
+    void EditTables(const std::function<void(OverlayTables&)>& edit) override;
+    void SetLabels(std::span<const LabelRecord> labels, int height) override;
+
 private:
     HRESULT CheckInputType(const CMediaType& input) override;
     std::optional<CMediaType> GetMediaType(const CMediaType& input) override;
@@ -48,7 +53,7 @@ private:
     // The kept picture, as it went out. Call under m_csLastPicture.
     std::optional<PlanarPicture> LastPictureView();
     // Where the region, line and OSD overlays go: into the planes just written, before they leave.
-    void DrawOverlays(const Yv12Planes&) {}
+    void DrawOverlays(const Yv12Planes& planes);
 
     const VideoCodecType m_codec;
     CCritSec m_csFrame;        // held for the whole of a transform; guards the decoder and the layout
@@ -61,6 +66,9 @@ private:
     std::vector<uint8_t> m_lastPicture;
     int m_nInWidth = 0;  // of the connected input; written under m_csFrame
     int m_nInHeight = 0;
+
+    CCritSec m_csOverlay;  // guards m_overlay; a picture is drawn under it
+    OverlayTables m_overlay;
 
     CCritSec m_csSnapshot;  // guards the request, the ready flag and m_snapshotFrame
     bool m_bSnapshotRequest = false;

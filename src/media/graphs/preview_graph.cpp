@@ -1,6 +1,7 @@
 #include "media/graphs/preview_graph.h"
 
 #include "media/filters/audio_codec_filters.h"
+#include "media/render/render_path9.h"
 #include "platform/diagnostics.h"
 
 namespace {
@@ -116,7 +117,11 @@ HRESULT CPreviewGraph::BuildVideoRenderer9() {
     if (SUCCEEDED(result)) result = InstallAllocator9(*m_pVideoRenderer->Filter(), m_hVideoWnd);
     if (SUCCEEDED(result))
         result = m_pVideoGraph->AddFilter(m_pVideoRenderer->Filter(), L"Video Mixing Renderer 9");
-    if (result == S_OK) return result;
+    if (result == S_OK) {
+        m_pRenderPath = std::make_shared<CRenderPath9>(m_pDecoder, m_pAllocator9, m_videoFormat.width,
+                                                       m_videoFormat.height);
+        return result;
+    }
     m_pAllocator9.Reset();
     m_pVideoRenderer.reset();
     if (result != 1) ShowGraphError(result);
@@ -140,6 +145,7 @@ HRESULT CPreviewGraph::ConnectVideoGraph() {
 }
 
 void CPreviewGraph::ReleaseVideoFilters() {
+    m_pRenderPath.reset();
     m_pVideoRenderer.reset();
     m_pAllocator9.Reset();
     m_pDecoder.Reset();

@@ -8,6 +8,7 @@
 #include "media/filters/net_receiver.h"
 #include "media/graphs/filter_ctrl.h"
 #include "media/graphs/graph_ctrl.h"
+#include "media/overlay/render_path.h"
 #include "media/render/allocator9.h"
 
 // The live or played-back picture and sound of one player: "Video Receiver" -> "H264 Decoder" ->
@@ -75,6 +76,9 @@ public:
     ComPtr<CFilterNetReceiver> AudioReceiver() const { return m_pAudioReceiver; }
     ComPtr<CFilterH264Decoder> Decoder() const { return m_pDecoder; }
     ComPtr<CAllocator> Allocator9() const;
+    // The path that draws the tools over the picture; while none exists, a stand-in that stores
+    // nothing.
+    IRenderPath& RenderPath() const { return m_pRenderPath ? *m_pRenderPath : InactiveRenderPath(); }
     bool IsVideoRunning() const { return m_bVideoRunning; }
     bool IsAudioRunning() const { return m_bAudioRunning; }
     void ClearAudioRunning() { m_bAudioRunning = false; }
@@ -94,6 +98,8 @@ private:
     ComPtr<CFilterH264Decoder> m_pDecoder;
     std::unique_ptr<CFilterCtrl> m_pVideoRenderer;
     ComPtr<CAllocator> m_pAllocator9;
+    // Shared with the live video pump, which writes the camera's clock into it.
+    std::shared_ptr<IRenderPath> m_pRenderPath;
 
     ComPtr<CFilterNetReceiver> m_pAudioReceiver;
     ComPtr<IBaseFilter> m_audioDecoders[6];  // in the order of AudioDecoderKinds()

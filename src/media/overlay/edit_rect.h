@@ -51,5 +51,16 @@ struct EditRect {
     int32_t extra = -1;  // a line's DetectDirection
 };
 
+// What the decoder draws for the current tool.
+enum RectDrawMode : int32_t {
+    DRAW_NOTHING = 0,
+    DRAW_OUTLINES = 1,  // rectangle outlines with corner markers
+    DRAW_LINES = 3,     // crossing lines with their arrows and labels
+    DRAW_QUADS = 4,     // four-point regions with labels
+    DRAW_PLAIN_OUTLINES = 6,
+    DRAW_AC_GRID = 7,
+    DRAW_WB_GRID = 8,
+};
+
 inline constexpr int kRegionTableSize = 128;
 inline constexpr int kOSDTitleCount = 6;

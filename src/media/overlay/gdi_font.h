@@ -2,7 +2,27 @@
 // and the title overlay.
 #pragma once
 
+#include <utility>
+
 #include "platform/win32.h"
+
+// Puts the DC's old object back, so that the new one can be read or deleted.
+class GdiSelection {
+public:
+    GdiSelection(HDC dc, HGDIOBJ object) : m_hDC(dc), m_hPrevious(SelectObject(dc, object)) {}
+    GdiSelection(const GdiSelection&) = delete;
+    GdiSelection& operator=(const GdiSelection&) = delete;
+    ~GdiSelection() { Restore(); }
+
+    explicit operator bool() const { return m_hPrevious != nullptr; }
+    void Restore() {
+        if (const HGDIOBJ previous = std::exchange(m_hPrevious, nullptr)) SelectObject(m_hDC, previous);
+    }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hPrevious;
+};
 
 class CGdiFont {
 public:

@@ -28,24 +28,6 @@ MonochromeInfo MonochromeOf(OverlaySize size) {
     return info;
 }
 
-// Puts the DC's old object back, so that the new one can be read or deleted.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : m_hDC(dc), m_hPrevious(SelectObject(dc, object)) {}
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-    ~Selection() { Restore(); }
-
-    explicit operator bool() const { return m_hPrevious != nullptr; }
-    void Restore() {
-        if (const HGDIOBJ previous = std::exchange(m_hPrevious, nullptr)) SelectObject(m_hDC, previous);
-    }
-
-private:
-    HDC m_hDC;
-    HGDIOBJ m_hPrevious;
-};
-
 // Stops at a terminator within the length, as the caller's buffer may be shorter.
 size_t BoundedLength(const wchar_t* text, int length) {
     size_t count = 0;
@@ -151,7 +133,7 @@ bool COverlayController::RenderTitle(HDC dc) {
     const MonochromeInfo info = MonochromeOf(m_textSize);
     const GdiObject<HBITMAP> bitmap(CreateDIBitmap(dc, &info.header, 0, nullptr, nullptr, DIB_RGB_COLORS));
     if (!bitmap) return false;
-    Selection selected(dc, bitmap.Get());
+    GdiSelection selected(dc, bitmap.Get());
     const RECT area{0, 0, extent.cx, extent.cy};
     const bool drawn = selected && ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &area, text.data(),
                                                static_cast<UINT>(length), nullptr);

@@ -55,3 +55,6 @@ public:
     virtual void Zoom(double fractionX, double fractionY) = 0;  // around this point of the window
     virtual void Drag(int dx, int dy) = 0;
 };
+
+// The stand-in, which every player shares.
+IRenderPath& InactiveRenderPath();

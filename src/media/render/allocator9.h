@@ -45,6 +45,8 @@ public:
 
     // Pictures that reached the window.
     uint64_t PresentedCount() const { return m_presented; }
+    // Where the region model puts its translucent covers; they have a lock of their own.
+    ICoverScene& Covers() { return m_scene; }
 
 private:
     void* FindInterface(REFIID iid) override {

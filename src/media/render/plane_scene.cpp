@@ -89,6 +89,7 @@ HRESULT CPlaneScene::Init(IDirect3DDevice9* device) {
 
 void CPlaneScene::Release() {
     m_pQuadBuffer.Reset();
+    m_pCoverBuffer.Reset();
     m_pDevice.Reset();
 }
 
@@ -110,6 +111,98 @@ HRESULT CPlaneScene::DrawScene(IDirect3DDevice9* device, IDirect3DTexture9* text
     if (const HRESULT off = device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE); SUCCEEDED(result))
         result = off;
     if (const HRESULT ended = device->EndScene(); SUCCEEDED(result)) result = ended;
+    return result;
+}
+
+void CPlaneScene::SetCoversOn() {
+    CAutoLock lock(m_csCovers);
+    m_bCoversOn = true;
+}
+
+void CPlaneScene::SetCover(int index, const std::array<Point, 4>& corners, bool selected) {
+    if (index < 0 || index >= kRegionTableSize) return;
+    CAutoLock lock(m_csCovers);
+    CoverRecord& cover = m_covers[index];
+    cover.used = true;
+    cover.selected = selected;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        cover.points[2 * i] = static_cast<float>(corners[i].x) * m_fCoverScaleX;
+        cover.points[2 * i + 1] = static_cast<float>(corners[i].y) * m_fCoverScaleY;
+    }
+}
+
+void CPlaneScene::ClearCover(int index) {
+    if (index < 0 || index >= kRegionTableSize) return;
+    CAutoLock lock(m_csCovers);
+    m_covers[index] = {};
+}
+
+void CPlaneScene::SetVideoSize(int width, int height) {
+    CAutoLock lock(m_csCovers);
+    m_nVideoWidth = width;
+    m_nVideoHeight = height;
+}
+
+void CPlaneScene::SetCoverScale(int scaleX, int scaleY) {
+    if (scaleX <= 0 || scaleY <= 0) return;
+    CAutoLock lock(m_csCovers);
+    m_fCoverScaleX = 10000.0f / static_cast<float>(scaleX);
+    m_fCoverScaleY = 10000.0f / static_cast<float>(scaleY);
+}
+
+size_t CPlaneScene::BuildCoverVertices() {
+    const float halfWidth = static_cast<float>(static_cast<int>(m_nVideoWidth * m_fCoverScaleX) / 2);
+    const float halfHeight = static_cast<float>(static_cast<int>(m_nVideoHeight * m_fCoverScaleY) / 2);
+    if (halfWidth <= 0 || halfHeight <= 0) return 0;
+    size_t count = 0;
+    for (const CoverRecord& cover : m_covers) {
+        if (!cover.used) continue;
+        const auto vertex = [&](int corner) {
+            const float x = (cover.points[2 * corner] - halfWidth) / halfWidth;
+            const float y = (halfHeight - cover.points[2 * corner + 1]) / halfHeight;
+            return SceneVertex{x, y, 0, kCoverColour, 0, 0};
+        };
+        SceneVertex* out = &m_coverVertices[6 * count];
+        for (const int corner : {0, 1, 2, 2, 3, 0}) *out++ = vertex(corner);
+        ++count;
+    }
+    return count;
+}
+
+HRESULT CPlaneScene::DrawCovers(IDirect3DDevice9& device) {
+    size_t covers = 0;
+    {
+        CAutoLock lock(m_csCovers);
+        if (!m_bCoversOn) return S_OK;
+        covers = BuildCoverVertices();
+        if (covers == 0) return S_OK;
+        if (!m_pCoverBuffer) {
+            const HRESULT made =
+                device.CreateVertexBuffer(sizeof m_coverVertices, D3DUSAGE_WRITEONLY, kSceneVertexFormat,
+                                          D3DPOOL_MANAGED, m_pCoverBuffer.Put(), nullptr);
+            if (FAILED(made)) return made;
+        }
+        if (const HRESULT result = Fill(*m_pCoverBuffer, m_coverVertices.data(),
+                                        static_cast<UINT>(covers * 6 * sizeof(SceneVertex)));
+            FAILED(result))
+            return result;
+    }
+    // The covers' colour and alpha come from their vertices alone.
+    HRESULT result = device.SetTexture(0, nullptr);
+    const auto stage = [&](D3DTEXTURESTAGESTATETYPE state, DWORD value) {
+        return device.SetTextureStageState(0, state, value);
+    };
+    if (SUCCEEDED(result))
+        result = SetAll<D3DTEXTURESTAGESTATETYPE>(stage, {
+                                                             {D3DTSS_COLORARG1, D3DTA_DIFFUSE},
+                                                             {D3DTSS_COLOROP, D3DTOP_SELECTARG1},
+                                                             {D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},
+                                                             {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                                                         });
+    if (SUCCEEDED(result)) result = device.SetStreamSource(0, m_pCoverBuffer.Get(), 0, sizeof(SceneVertex));
+    if (SUCCEEDED(result)) result = device.SetFVF(kSceneVertexFormat);
+    if (SUCCEEDED(result))
+        result = device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(2 * covers));
     return result;
 }
 
