@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ class CCaptureGraph;
 class CPreviewGraph;
 class CSpeakGraph;
 class CVKCamSock;
+class IRenderPath;
+struct EditRect;
 struct StreamConfig;
 
 // The window class that the host gives the video window.
@@ -439,6 +442,27 @@ public:
     BOOL chkConflict();  // TRUE while no tool and no full screen is active
     void SetRectArrLen(int limit);
 
+private:
+    // What the tools' members share; src/player/tools/ holds them.
+    static constexpr unsigned kQuadCoordinates = 8;
+    static constexpr unsigned kLineCoordinates = 4;
+    long SwitchTool(int32_t& field, int32_t kind, long value);
+    long SwitchGrid(int32_t grid, long value);
+    IRenderPath* ToolPath() const;  // null without a preview graph
+    bool CanAddRegion(bool toolOn, bool testFull) const;
+    long AddScriptRect(bool toolOn, long x, long y, long w, long h, bool rounded = false);
+    long DeleteRegion(bool toolOn, long n, bool tellSelection);
+    long ReadScriptRect(bool toolOn, long index, bool alignPosition, long* x, long* y, long* w, long* h);
+    template <class Out>
+    long ReadRegionLimit(bool toolOn, Out* out);
+    bool ReadShape(bool toolOn, long index, int* out, unsigned count, unsigned wanted, bool videoRunning);
+    long SetGridReso(int32_t grid, long columns, long rows);
+    long AddGridRect(int32_t grid, long x, long y, long w, long h);
+    long ReadGridRect(int32_t grid, long index, long* x, long* y, long* w, long* h);
+    void TellRegionSelected(int index, bool post);
+    EditRect QuadFromPage(const std::array<long, 8>& corners) const;  // corners in order round it
+
+public:
 protected:
     CVKCameraBase();
 

@@ -41,6 +41,9 @@ enum AudioCodecType : int32_t {
 
 enum DownloadMediaType : int32_t { DOWNLOAD_RECORDING = 0, DOWNLOAD_PICTURE_1 = 1, DOWNLOAD_PICTURE_2 = 2 };
 
+// MotionDetection's argument: only this mode edits the motion rectangles.
+enum MotionDetectionMode : int32_t { MOTION_DETECTION_OFF = 0, MOTION_DETECTION_EDIT = 2 };
+
 // The way a line may be crossed. For an over-line, A to B is "right" and B to A is "left".
 enum DetectDirection : int32_t { DETECT_A_TO_B = 1, DETECT_B_TO_A = 2, DETECT_BOTH = 3 };
 

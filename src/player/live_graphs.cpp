@@ -15,6 +15,8 @@ void CVKCameraBase::UpdateScale(const VideoFormatInfo& format) {
     if (format.width <= 0 || format.height <= 0 || m_nDisplayWidth <= 0 || m_nDisplayHeight <= 0) return;
     m_nScaleX = static_cast<int32_t>(int64_t{format.width} * 10000 / m_nDisplayWidth);
     m_nScaleY = static_cast<int32_t>(int64_t{format.height} * 10000 / m_nDisplayHeight);
+    // The covers are drawn in window pixels.
+    if (m_pPreviewGraph) m_pPreviewGraph->RenderPath().SetCoverScale(m_nScaleX, m_nScaleY);
 }
 
 // Live view rebuilds the video graph only for a new format, and only stops one of the same format.
