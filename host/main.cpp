@@ -203,9 +203,25 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return Route(window, message, wParam, lParam, HandlerOf(message));
 }
 
+// The video window lies over the control window, so the mouse over the picture reaches it: the
+// player's handlers take it as they take the control window's.
+bool IsMouseMessage(UINT message) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_SETCURSOR: return true;
+    default: return false;
+    }
+}
+
 LRESULT CALLBACK VideoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Route(window, message, wParam, lParam,
-                 message == WM_PLAYER_GRAPH_NOTIFY ? &CVKCameraBase::OnHandleGraphEvent : nullptr);
+    if (message == WM_PLAYER_GRAPH_NOTIFY)
+        return Route(window, message, wParam, lParam, &CVKCameraBase::OnHandleGraphEvent);
+    return Route(window, message, wParam, lParam, IsMouseMessage(message) ? HandlerOf(message) : nullptr);
 }
 
 // A message box would wait for a person: the host records its caption and answers it at once.

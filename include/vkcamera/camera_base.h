@@ -5,7 +5,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "vkcamera/messages.h"
 #include "vkcamera/values.h"
@@ -22,6 +24,9 @@ class CSpeakGraph;
 class CVKCamSock;
 class IRenderPath;
 struct EditRect;
+struct Extent;
+struct Point;
+struct RectGrab;
 struct StreamConfig;
 
 // The window class that the host gives the video window.
@@ -325,7 +330,11 @@ public:
     BOOL PreTranslateAccelerator(MSG* message, long& result);  // always TRUE
     long OnVideoReadyCBCommonPart();  // tells the tools the picture's size: call it once the video runs
     long OnDigitalZoomCommonPart(long* x, long* y, long* width,
-                                 long* height);     // the zoom rectangle drawn last
+                                 long* height);  // the zoom rectangle drawn last
+    void Zoom(POINT& point, int direction);      // one step in (1) or out (-1) at a window point
+    void Drag(int x, int y);                     // pans the zoom as the mouse moves to the point
+    // The press and the cursor in 1/10000 of the control window.
+    long convertMousePos(long* x1, long* y1, long* x2, long* y2);
     long OnRecordCommonPart(int kind, int flag);    // ends a recording silently for the kinds 1 to 3
     void RecordCallbackProc(int kind, int flag);    // waits for m_hRecordThread
     void OvertimeCallbackProc(int kind, int flag);  // does nothing
@@ -461,6 +470,54 @@ private:
     long ReadGridRect(int32_t grid, long index, long* x, long* y, long* w, long* h);
     void TellRegionSelected(int index, bool post);
     EditRect QuadFromPage(const std::array<long, 8>& corners) const;  // corners in order round it
+
+    // Mouse editing.
+    bool RectToolOn() const;
+    bool ShapeToolOn() const;
+    bool RefusesMouse();
+    void PostCursor(int32_t kind) const;
+    void SendCursor(int32_t kind) const;
+    std::optional<POINT> CursorInControl() const;
+    Point ToVideo(POINT window) const;
+    Point SnapPress(Point video) const;
+    void RestoreBrowserFrame();
+    void HoverRects(POINT at);
+    std::vector<int> RegionOrder(const IRenderPath& path) const;
+    void SetEditRef(const RectGrab& grab);
+    void RectLButtonDown(POINT at);
+    void RectMouseMove(POINT at);
+    bool PickGridRect(POINT at, Point video, Point margin);
+    void StepGrid(POINT at);
+    void RectPTZLButtonDown(POINT at);
+    void RectPTZLMouseMove(POINT at);
+    void ReleasePTZCover();
+    void ReleaseAreaDrawn();
+    void OSDLButtonDown(POINT at);
+    void OSDMouseMove(POINT at);
+    std::array<Point, 4> SavedShape() const;
+    void SaveShape(const std::array<Point, 4>& shape);
+    int StoreArea(int index);
+    int StoreLine(int index, int32_t direction);
+    int32_t AreaPartAt(Point video, const EditRect& area, bool insideFirst) const;
+    void RegionInvasLButtonDown(POINT at);
+    void RegionInvasLButtonDownNew(POINT at);
+    void RegionInvasPress(POINT at, bool pageSelects);
+    void BorderDetectLButtonDown(POINT at);
+    void BorderDetectLButtonDownNew(POINT at);
+    void BorderDetectPress(POINT at, bool pageSelects);
+    void InvasionMouseMove(POINT at);
+    void BorderDetectMouseMove(POINT at);
+    void ReleaseShape();
+
+    // Digital zoom.
+    Extent VideoExtent() const;
+    Extent ZoomFrame() const;
+    void ShowZoomView();
+    void ZoomAt(double fractionX, double fractionY);
+    double m_dZoomShown = 1.0;  // the factor of what the zoom shows, from its top-left corner
+    double m_dZoomLeft = 0;     // in video pixels
+    double m_dZoomTop = 0;
+    POINT m_zoomCentre = {5000, 5000};  // where the next change of factor zooms, in 1/10000 of the window
 
 public:
 protected:

@@ -35,6 +35,7 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() {
     UpdateScale(format);
     graph.StopVideoGraph();
     if (playback || graph.VideoFormatChanged()) {
+        if (m_pLiveVideoSock) m_pLiveVideoSock->SetClockTarget(nullptr);
         graph.ReleaseVideoFilters();
         graph.ReleaseVideoGraph();
         if (graph.CreateVideoGraph() != S_OK) return FALSE;
@@ -44,6 +45,9 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() {
             return FALSE;
         }
         if (const auto receiver = graph.VideoReceiver()) receiver->SetControlWindow(m_hWnd);
+        // A new presenter starts with the whole picture: it gets the zoom that the player keeps.
+        if (graph.VideoFormatChanged()) m_dZoomLeft = m_dZoomTop = 0;
+        ShowZoomView();
     }
     if (playback) {
         SetSpeedPlaybackControlMode();
@@ -51,6 +55,8 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() {
         if (const auto receiver = graph.VideoReceiver()) receiver->ResetTimestamps();
     }
     sock->SetVideoReceiver(graph.VideoReceiver());
+    // Only live view shows the camera's clock.
+    if (!playback) sock->SetClockTarget(graph.SharedRenderPath());
     return TRUE;
 }
 

@@ -14,6 +14,7 @@ constexpr DWORD kYv12 = MAKEFOURCC('Y', 'V', '1', '2');
 constexpr size_t kLongestStepFiller = 10;
 // How long a snapshot waits for the streaming thread to deliver a picture.
 constexpr DWORD kSnapshotWaitMs = 1220;
+constexpr int kOSDFontWeight = 400;
 
 Yv12Layout LayoutOf(const AM_MEDIA_TYPE& type) {
     const VIDEOINFOHEADER* info = VideoInfoOf(type);
@@ -187,6 +188,21 @@ void CFilterH264Decoder::SetLabels(std::span<const LabelRecord> labels, int heig
     EditTables([&](OverlayTables& tables) {
         tables.labels = std::move(slots);
         tables.labelCount = count;
+    });
+}
+
+// Rendered before the tables are locked, as the labels are, so that a picture never waits for GDI;
+// the clock's text comes from the live video pump.
+void CFilterH264Decoder::SetText(int slot, std::wstring_view text, int height, Point at) {
+    if (slot < 0 || slot > kOSDClockSlot) return;
+    TextSlot rendered;
+    if (!RenderTextSlot(rendered, text, height, kOSDFontWeight)) return;
+    rendered.x = at.x;
+    rendered.y = at.y;
+    EditTables([&](OverlayTables& tables) {
+        TextSlot& target = *tables.OSDSlot(slot);
+        rendered.shown = target.shown;
+        target = std::move(rendered);
     });
 }
 

@@ -35,6 +35,7 @@ public:
     // The overlays: the window thread edits, the streaming thread draws.
     void EditTables(const std::function<void(OverlayTables&)>& edit) override;
     void SetLabels(std::span<const LabelRecord> labels, int height) override;
+    void SetText(int slot, std::wstring_view text, int height, Point at) override;
 
 private:
     HRESULT CheckInputType(const CMediaType& input) override;

@@ -145,6 +145,7 @@ HRESULT CPreviewGraph::ConnectVideoGraph() {
 }
 
 void CPreviewGraph::ReleaseVideoFilters() {
+    if (m_pRenderPath) m_pRenderPath->Detach();
     m_pRenderPath.reset();
     m_pVideoRenderer.reset();
     m_pAllocator9.Reset();

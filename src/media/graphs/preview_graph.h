@@ -79,6 +79,9 @@ public:
     // The path that draws the tools over the picture; while none exists, a stand-in that stores
     // nothing.
     IRenderPath& RenderPath() const { return m_pRenderPath ? *m_pRenderPath : InactiveRenderPath(); }
+    // The same path for the live video pump, which writes the camera's clock into it; null while
+    // none exists.
+    std::shared_ptr<IRenderPath> SharedRenderPath() const { return m_pRenderPath; }
     bool IsVideoRunning() const { return m_bVideoRunning; }
     bool IsAudioRunning() const { return m_bAudioRunning; }
     void ClearAudioRunning() { m_bAudioRunning = false; }

@@ -7,6 +7,7 @@ namespace {
 class CInactiveRenderPath final : public IRenderPath {
 public:
     bool IsActive() const override { return false; }
+    void Detach() override {}
 
     void SetRectEditType(RectEditKind) override {}
     int EditRectArr(int, const EditRect&) override { return -1; }
@@ -38,9 +39,7 @@ public:
     int SetOSDStatus(bool) override { return 0; }
     void SetClockText(std::wstring_view, std::wstring_view) override {}
 
-    void SetZoomFactor(double) override {}
-    void Zoom(double, double) override {}
-    void Drag(int, int) override {}
+    void SetZoomArea(const Box&) override {}
 };
 
 }  // namespace

@@ -119,6 +119,10 @@ void DrawLineOn(const Canvas& canvas, PackedYuv colour, int thickness, int64_t x
         } else {
             DrawSteep(canvas, colour, across, x2, y2, x1, y1);
         }
+    } else if (y1 == y2) {
+        // Level: one block, as the walk over its columns would draw it.
+        if (y1 >= 0 && y1 < canvas.height)
+            FillBlock(canvas, colour, x1, y1 + across.low, x2, y1 + across.high);
     } else {
         DrawShallow(canvas, colour, across, x1, y1, x2, y2);
     }
@@ -141,12 +145,24 @@ std::optional<Point> BlendTextOn(const Canvas& canvas, const TextSlot& slot) {
     const int64_t y0 = std::max<int64_t>(std::min<int64_t>(slot.y, canvas.height - slot.height), 0);
     const int64_t rows = std::min<int64_t>(slot.height, canvas.height - y0);
     const int64_t columns = std::min<int64_t>(slot.width, canvas.width - x0);
+    // The block is inside the canvas already, so each pixel is written without another cut.
+    const uint8_t luma = LumaOf(kTextColour);
+    const uint8_t cb = CbOf(kTextColour);
+    const uint8_t cr = CrOf(kTextColour);
     for (int64_t i = 0; i < rows; ++i) {
         // The bitmap's last row is the text's top.
-        const uint64_t line = static_cast<uint64_t>(slot.height - 1 - i) * rowBytes;
-        for (int64_t j = 0; j < columns; ++j) {
-            if (slot.bits[line + static_cast<uint64_t>(j) * kBytesPerTextPixel] == 0) continue;
-            FillBlock(canvas, kTextColour, x0 + j, y0 + i, x0 + j, y0 + i);
+        const uint8_t* source = slot.bits.data() + static_cast<uint64_t>(slot.height - 1 - i) * rowBytes;
+        const int64_t row = y0 + i;
+        uint8_t* lumaRow = canvas.y.data() + row * canvas.width + x0;
+        const int64_t chromaBase = row / 2 * canvas.chromaWidth;
+        for (int64_t j = 0; j < columns; ++j, source += kBytesPerTextPixel) {
+            if (*source == 0) continue;
+            lumaRow[j] = luma;
+            const int64_t column = (x0 + j) / 2;
+            const int64_t chroma = chromaBase + column;
+            if (column >= canvas.chromaWidth || chroma >= canvas.chromaSize) continue;
+            canvas.cb[chroma] = cb;
+            canvas.cr[chroma] = cr;
         }
     }
     return Point{static_cast<int32_t>(x0), static_cast<int32_t>(y0)};
@@ -212,11 +228,14 @@ void DrawLabels(const Canvas& canvas, const OverlayTables& tables) {
     for (int i = 0; i < count; ++i) BlendTextOn(canvas, tables.labels[i]);
 }
 
+void DrawOSDText(const Canvas& canvas, const TextSlot& slot) {
+    if (!slot.shown) return;
+    if (const auto origin = BlendTextOn(canvas, slot)) FrameText(canvas, *origin, slot);
+}
+
 void DrawTexts(const Canvas& canvas, const OverlayTables& tables) {
-    for (const TextSlot& slot : tables.texts) {
-        if (!slot.shown) continue;
-        if (const auto origin = BlendTextOn(canvas, slot)) FrameText(canvas, *origin, slot);
-    }
+    for (const TextSlot& slot : tables.texts) DrawOSDText(canvas, slot);
+    DrawOSDText(canvas, tables.clock);
 }
 
 void DrawGridOn(const Canvas& canvas, const GridOverlay& grid, PackedYuv colour, int thickness) {
@@ -304,6 +323,11 @@ void OverlayTables::ClearItem(int index) {
     case DRAW_WB_GRID: wbGrid.ClearSelection(); break;
     default: break;
     }
+}
+
+TextSlot* OverlayTables::OSDSlot(int index) {
+    if (index == kOSDClockSlot) return &clock;
+    return index >= 0 && index < kOSDTitleCount ? &texts[index] : nullptr;
 }
 
 void DrawOverlays(const Yv12Planes& planes, const OverlayTables& tables) {

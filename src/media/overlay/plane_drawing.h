@@ -26,6 +26,9 @@ inline constexpr int kCrossingLineCount = 4;
 inline constexpr int kQuadCount = 4;
 inline constexpr int kLabelSlotCount = 16;
 inline constexpr int kTextFrameWidth = 2;
+// The on-screen display's slots: the titles' indexes, then the clock's own, so that the clock and
+// title 0 show together.
+inline constexpr int kOSDClockSlot = kOSDTitleCount;
 
 // Luma at (column, row), chroma at (column / 2, row / 2); nothing outside the planes.
 void WritePixel(const Yv12Planes& planes, PackedYuv colour, int column, int row);
@@ -96,7 +99,8 @@ struct OverlayTables {
     bool acOn = false;  // the AC grid is drawn under the WB grid too
     bool wbOn = false;  // and the WB grid under the AC grid
     bool drawText = false;
-    std::array<TextSlot, kOSDTitleCount> texts;
+    std::array<TextSlot, kOSDTitleCount> texts;  // the titles
+    TextSlot clock;
     std::array<TextSlot, kLabelSlotCount> labels;
     int32_t labelCount = 0;  // labels in use, from the first
     GridOverlay acGrid;
@@ -115,7 +119,9 @@ struct OverlayTables {
     void SetPolygon(int index, std::span<const Point> corners, bool selected);
     // The item of the current mode's table, or the grid's selection; the selected flags stay.
     void ClearItem(int index);
+    // A title's slot, or the clock's for kOSDClockSlot; null for any other index.
+    TextSlot* OSDSlot(int index);
 };
 
-// The current mode's items, then the shown text slots when drawText is set.
+// The current mode's items, then the shown titles and the clock when drawText is set.
 void DrawOverlays(const Yv12Planes& planes, const OverlayTables& tables);

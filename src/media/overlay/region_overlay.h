@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/overlay/edit_rect.h"
@@ -30,6 +31,10 @@ public:
     // Runs the edit while the streaming thread cannot draw.
     virtual void EditTables(const std::function<void(OverlayTables&)>& edit) = 0;
     virtual void SetLabels(std::span<const LabelRecord> labels, int height) = 0;
+    // Renders the text into the OSD slot (OverlayTables::OSDSlot) in a font of that height, its top
+    // left at the position; the slot keeps its shown flag. Another slot changes nothing, and a text
+    // that cannot be rendered leaves the slot as it was.
+    virtual void SetText(int slot, std::wstring_view text, int height, Point at) = 0;
 };
 
 // The presenter's side: translucent quadrilaterals over the picture.

@@ -13,6 +13,9 @@ public:
     // False for the stand-in that answers while there is no renderer: it stores nothing, its table
     // is full and its limit is 1.
     virtual bool IsActive() const = 0;
+    // The graph lets the path go: from then on its overlays reach none of the graph's filters,
+    // whoever still holds the path (the live video pump may, for a moment).
+    virtual void Detach() = 0;
 
     // The region table.
     virtual void SetRectEditType(RectEditKind kind) = 0;
@@ -50,10 +53,9 @@ public:
     // The one call that comes from another thread: the live video pump's.
     virtual void SetClockText(std::wstring_view time, std::wstring_view weekDay) = 0;
 
-    // Digital zoom.
-    virtual void SetZoomFactor(double factor) = 0;
-    virtual void Zoom(double fractionX, double fractionY) = 0;  // around this point of the window
-    virtual void Drag(int dx, int dy) = 0;
+    // Digital zoom: the part of the picture, in video pixels, that fills the window. An empty box
+    // shows all of it.
+    virtual void SetZoomArea(const Box& source) = 0;
 };
 
 // The stand-in, which every player shares.

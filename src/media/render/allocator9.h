@@ -45,6 +45,8 @@ public:
 
     // Pictures that reached the window.
     uint64_t PresentedCount() const { return m_presented; }
+    // The part of the picture that fills the window, in video pixels; empty for all of it.
+    void SetZoomArea(const Box& source);
     // Where the region model puts its translucent covers; they have a lock of their own.
     ICoverScene& Covers() { return m_scene; }
 
@@ -59,9 +61,9 @@ private:
     HRESULT CreateTarget();
     HRESULT RecoverDevice();
     HRESULT PresentPicture(IDirect3DSurface9& surface);
-    // The part of the picture in video pixels that fills the window: all of it. The digital zoom
-    // narrows it.
-    RECT PictureArea() const { return {0, 0, m_nVideoWidth, m_nVideoHeight}; }
+    // The part of the picture in video pixels that fills the window: the zoom's, kept inside the
+    // picture, or all of it.
+    RECT PictureArea() const;
 
     HRESULT AllocateSurfaces(VMR9AllocationInfo& request, DWORD& count);
     void ReleaseSurfaces();
@@ -78,6 +80,7 @@ private:
     // The renderer's surfaces when they are not textures are copied into this one to be drawn.
     ComPtr<IDirect3DTexture9> m_pPrivateTexture;
 
+    Box m_zoomArea;           // empty for the whole picture
     int m_nVideoWidth = 640;  // of the picture
     int m_nVideoHeight = 480;
     int m_nSurfaceWidth = 640;  // of its surfaces, which may be larger

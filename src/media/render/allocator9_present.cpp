@@ -114,3 +114,22 @@ HRESULT CAllocator::RecoverDevice() {
         m_pNotify->ChangeD3DDevice(m_pDevice.Get(), m_pD3D->GetAdapterMonitor(D3DADAPTER_DEFAULT));
     return FAILED(result) ? result : S_OK;
 }
+
+void CAllocator::SetZoomArea(const Box& source) {
+    CAutoLock lock(m_csLock);
+    m_zoomArea = source;
+}
+
+// Texture coordinates narrow the picture: no surface is stretched onto another, which a device
+// need not support between YV12 surfaces.
+RECT CAllocator::PictureArea() const {
+    const Box& zoom = m_zoomArea;
+    if (zoom.width <= 0 || zoom.height <= 0) return {0, 0, m_nVideoWidth, m_nVideoHeight};
+    const LONG left = std::clamp<LONG>(zoom.x, 0, std::max(m_nVideoWidth - 1, 0));
+    const LONG top = std::clamp<LONG>(zoom.y, 0, std::max(m_nVideoHeight - 1, 0));
+    const LONG right =
+        std::clamp<LONG>(static_cast<LONG>(int64_t{zoom.x} + zoom.width), left + 1, m_nVideoWidth);
+    const LONG bottom =
+        std::clamp<LONG>(static_cast<LONG>(int64_t{zoom.y} + zoom.height), top + 1, m_nVideoHeight);
+    return {left, top, right, bottom};
+}

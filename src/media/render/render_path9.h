@@ -1,8 +1,9 @@
-// The tools' path on the Video Mixing Renderer 9: the decoder burns the outlines, lines, grids and
-// labels into each picture, and our presenter blends the covers over it.
+// The tools' path on the Video Mixing Renderer 9: the decoder burns the outlines, lines, grids,
+// labels and the on-screen display into each picture, and our presenter blends the covers over it.
 #pragma once
 
 #include "media/filters/h264_decoder.h"
+#include "media/overlay/osd_overlay.h"
 #include "media/overlay/render_path.h"
 #include "media/render/allocator9.h"
 
@@ -13,6 +14,7 @@ public:
                  int videoHeight);
 
     bool IsActive() const override { return true; }
+    void Detach() override;
 
     void SetRectEditType(RectEditKind kind) override { m_regions.SetRectEditType(kind); }
     int EditRectArr(int index, const EditRect& rect) override { return m_regions.EditRectArr(index, rect); }
@@ -33,24 +35,30 @@ public:
     Box GetGridRect(GridKind grid) const override { return m_regions.GetGridRect(grid); }
     EditRect GetGridRegion(GridKind grid) const override { return m_regions.GetGridRegion(grid); }
 
-    // The on-screen display and the zoom of this path are not drawn yet.
-    void ShowWeek(bool) override {}
-    void ShowTime(bool, Point, int) override {}
-    void MoveTimeOSD(Point) override {}
-    Box GetOSDTimePos() const override { return {}; }
-    void SetOSDTitleStr(int, std::wstring_view) override {}
-    void ShowOSDTitle(int, bool, Point, int) override {}
-    void MoveOSDTitle(int, Point) override {}
-    Box GetOSDTitlePos(int) const override { return {}; }
+    void ShowWeek(bool show) override { m_osd.ShowWeek(show); }
+    void ShowTime(bool show, Point position, int fontSize) override {
+        m_osd.ShowTime(show, position, fontSize);
+    }
+    void MoveTimeOSD(Point position) override { m_osd.MoveTime(position); }
+    Box GetOSDTimePos() const override { return m_osd.GetTimePos(); }
+    void SetOSDTitleStr(int index, std::wstring_view text) override;
+    void ShowOSDTitle(int index, bool show, Point position, int fontSize) override {
+        m_osd.ShowTitle(index, show, position, fontSize);
+    }
+    void MoveOSDTitle(int index, Point position) override { m_osd.MoveTitle(index, position); }
+    Box GetOSDTitlePos(int index) const override { return m_osd.GetTitlePos(index).value_or(Box{}); }
     void SetOSDSpacing(int characterSpacing, int extraWidth) override;
     int SetOSDStatus(bool editable) override;
-    void SetClockText(std::wstring_view, std::wstring_view) override {}
-    void SetZoomFactor(double) override {}
-    void Zoom(double, double) override {}
-    void Drag(int, int) override {}
+    void SetClockText(std::wstring_view time, std::wstring_view weekDay) override {
+        m_osd.SetClockText(time, weekDay);
+    }
+    void SetZoomArea(const Box& source) override {
+        if (m_pPresenter) m_pPresenter->SetZoomArea(source);
+    }
 
 private:
     ComPtr<CFilterH264Decoder> m_pDecoder;
     ComPtr<CAllocator> m_pPresenter;
     CRegionOverlay m_regions;
+    COSDOverlay m_osd;
 };

@@ -19,6 +19,7 @@ public:
         labels.assign(given.begin(), given.end());
         labelHeight = height;
     }
+    void SetText(int, std::wstring_view, int, Point) override {}
 };
 
 class FakeScene final : public ICoverScene {

@@ -1,0 +1,288 @@
+// Mouse editing of the intrusion areas (four corners, clicked one after the other) and of the
+// crossing lines and the over-line (two ends), in both behaviours that setIllegalStatus selects.
+#include "media/graphs/preview_graph.h"
+#include "player/tools/shape_geometry.h"
+#include "vkcamera/camera_base.h"
+
+namespace {
+
+constexpr Point kUnset{-1, -1};
+
+}  // namespace
+
+// An area in progress is stored with the corners placed so far; the rest stay unset.
+int CVKCameraBase::StoreArea(int index) {
+    return m_pPreviewGraph->RenderPath().EditRectArr(index, QuadRect(SavedShape()));
+}
+
+int CVKCameraBase::StoreLine(int index, int32_t direction) {
+    const Quad saved = SavedShape();
+    EditRect line = LineRect(saved[0], saved[1], direction);
+    line.p2 = saved[2];
+    line.p3 = saved[3];
+    return m_pPreviewGraph->RenderPath().EditRectArr(index, line);
+}
+
+// Which corner of which area a press or a hover is over; CURSOR_SHAPE_IDLE for none.
+int32_t CVKCameraBase::AreaPartAt(Point video, const EditRect& area, bool insideFirst) const {
+    const Point margin = HitMargin({m_nScaleX, m_nScaleY});
+    const bool inside = PointInQuad(video, area.p1, area.p2, area.p4, area.p3);
+    if (insideFirst && inside) return CURSOR_SHAPE_MOVE;
+    if (const std::optional<size_t> corner = NearCorner(video, QuadCorners(area), margin))
+        return CURSOR_CORNER_1 + static_cast<int32_t>(*corner);
+    return inside ? CURSOR_SHAPE_MOVE : CURSOR_SHAPE_IDLE;
+}
+
+void CVKCameraBase::RegionInvasLButtonDown(POINT at) { RegionInvasPress(at, false); }
+void CVKCameraBase::RegionInvasLButtonDownNew(POINT at) { RegionInvasPress(at, true); }
+
+void CVKCameraBase::RegionInvasPress(POINT at, bool pageSelects) {
+    IRenderPath& path = m_pPreviewGraph->RenderPath();
+    const Point video = ToVideo(at);
+    m_ptShapePress = {video.x, video.y};
+    Quad saved = SavedShape();
+    if (m_bShapeInProgress) {
+        const auto finish = [&] {
+            m_nShapePoints = 0;
+            m_nEditState = CURSOR_SHAPE_IDLE;
+            m_bShapeInProgress = 0;
+            SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+        };
+        switch (m_nShapePoints) {
+        case 1:
+            if (pageSelects && video == saved[0]) break;
+            saved[1] = video;
+            m_nShapePoints = 2;
+            break;
+        case 2:
+            if (pageSelects && !OffLineThrough(saved[0], saved[1], video)) break;
+            saved[2] = video;
+            m_nShapePoints = 3;
+            break;
+        case 3: {
+            const bool accepted = pageSelects ? ConvexFourthPoint(saved[0], saved[1], saved[2], video)
+                                              : !OppositeEdgesCross({saved[0], saved[1], saved[2], video});
+            if (!accepted) break;
+            saved[3] = video;
+            finish();
+            break;
+        }
+        default:
+            m_nEditState = CURSOR_SHAPE_IDLE;
+            m_nCurRegion = -1;
+            m_bShapeInProgress = 0;
+            break;
+        }
+        SaveShape(saved);
+        if (m_nCurRegion >= 0) StoreArea(m_nCurRegion);
+        SendCursor(m_nEditState);
+        return;
+    }
+
+    m_nEditState = CURSOR_SHAPE_IDLE;
+    m_nCurRegion = path.GetSelectedRect();
+    bool hit = false;
+    for (const int index : RegionOrder(path)) {
+        const EditRect area = path.GetRectArr(index);
+        if (!area.used) continue;
+        const int32_t part = AreaPartAt(video, area, false);
+        if (part == CURSOR_SHAPE_IDLE) continue;
+        m_nEditState = part;
+        SaveShape(QuadCorners(area));
+        m_nCurRegion = index;
+        if (!pageSelects) path.SelectRect(index);
+        hit = true;
+        break;
+    }
+    if (!hit && !path.IsRectArrFull() && !m_bOSDPicked) {
+        SaveShape({video, kUnset, kUnset, kUnset});
+        if (pageSelects) {
+            m_nCurRegion = -1;
+        } else {
+            m_nEditState = CURSOR_SHAPE_DRAW;
+            m_bShapeInProgress = 1;
+            m_nCurRegion = StoreArea(-1);
+            ++m_nShapePoints;
+            SendCursor(m_nEditState);
+            return;
+        }
+    } else if (!hit && path.IsRectArrFull() && !m_bOSDPicked) {
+        m_nEditState = CURSOR_DENIED;
+    }
+    SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+    SendCursor(m_nEditState);
+}
+
+void CVKCameraBase::BorderDetectLButtonDown(POINT at) { BorderDetectPress(at, false); }
+void CVKCameraBase::BorderDetectLButtonDownNew(POINT at) { BorderDetectPress(at, true); }
+
+void CVKCameraBase::BorderDetectPress(POINT at, bool pageSelects) {
+    IRenderPath& path = m_pPreviewGraph->RenderPath();
+    const Point video = ToVideo(at);
+    const Point margin = HitMargin({m_nScaleX, m_nScaleY});
+    m_ptShapePress = {video.x, video.y};
+    m_nEditState = CURSOR_SHAPE_IDLE;
+    if (m_bShapeInProgress) {
+        m_bShapeInProgress = 0;
+        if (m_nShapePoints == 1) {
+            Quad saved = SavedShape();
+            saved[1] = video;
+            SaveShape(saved);
+            m_nShapePoints = 0;
+            StoreLine(m_nCurRegion, -1);
+            SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+        } else {
+            m_nCurRegion = -1;
+        }
+        SendCursor(m_nEditState);
+        return;
+    }
+
+    m_nCurRegion = path.GetSelectedRect();
+    if (m_nCurRegion >= 0) m_nDetectDirection = path.GetRectArr(m_nCurRegion).extra;
+    bool hit = false;
+    for (const int index : RegionOrder(path)) {
+        const EditRect line = path.GetRectArr(index);
+        if (!line.used) continue;
+        int32_t part = CURSOR_SHAPE_IDLE;
+        if (NearPoint(video, line.p1, margin)) {
+            part = CURSOR_CORNER_1;
+        } else if (NearPoint(video, line.p4, margin)) {
+            part = CURSOR_CORNER_2;
+        } else if (LineHitOnPress(video, line.p1, line.p4, margin, m_nDisplayWidth)) {
+            part = CURSOR_SHAPE_MOVE;
+        }
+        if (part == CURSOR_SHAPE_IDLE) continue;
+        m_nEditState = part;
+        SaveShape({line.p1, line.p4, kUnset, kUnset});
+        m_nCurRegion = index;
+        if (!pageSelects) path.SelectRect(index);
+        m_nDetectDirection = line.extra;
+        hit = true;
+        break;
+    }
+    if (!hit && !path.IsRectArrFull() && !m_bOSDPicked) {
+        SaveShape({video, kUnset, kUnset, kUnset});
+        if (pageSelects) {
+            m_nCurRegion = -1;
+        } else {
+            m_nEditState = CURSOR_SHAPE_DRAW;
+            m_bShapeInProgress = 1;
+            m_nCurRegion = StoreLine(-1, m_nDetectDirection);
+            ++m_nShapePoints;
+            SendCursor(m_nEditState);
+            return;
+        }
+    } else if (!hit && path.IsRectArrFull() && !m_bOSDPicked) {
+        m_nEditState = CURSOR_DENIED;
+    }
+    SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+    SendCursor(m_nEditState);
+}
+
+void CVKCameraBase::InvasionMouseMove(POINT at) {
+    IRenderPath& path = m_pPreviewGraph->RenderPath();
+    const Point video = ToVideo(at);
+    Quad saved = SavedShape();
+    if (m_bShapeInProgress) {
+        // The next corner follows the mouse until it is clicked.
+        if (m_nShapePoints >= 1 && m_nShapePoints <= 3) saved[static_cast<size_t>(m_nShapePoints)] = video;
+        SaveShape(saved);
+        StoreArea(m_nCurRegion);
+        return;
+    }
+    if (m_ptShapePress.x <= 0 && m_ptShapePress.y <= 0) {
+        m_nCurRegion = path.GetSelectedRect();
+        for (const int index : RegionOrder(path)) {
+            const EditRect area = path.GetRectArr(index);
+            if (!area.used) continue;
+            const int32_t part = AreaPartAt(video, area, true);
+            SendCursor(part == CURSOR_SHAPE_MOVE ? CURSOR_SHAPE_IDLE : part);
+            if (part != CURSOR_SHAPE_IDLE) return;
+        }
+        return;
+    }
+    if (!m_bHighlight) {
+        PostCursor(CURSOR_DENIED);
+        return;
+    }
+    if (m_nEditState == CURSOR_SHAPE_DRAW) {
+        StoreArea(m_nCurRegion);
+    } else if (m_nEditState == CURSOR_SHAPE_MOVE) {
+        path.EditRectArr(m_nCurRegion, QuadRect(MoveShape(saved, {m_ptShapePress.x, m_ptShapePress.y}, video,
+                                                          VideoExtent())));
+    } else if (m_nEditState >= CURSOR_CORNER_1 && m_nEditState <= CURSOR_CORNER_4) {
+        const auto corner = static_cast<size_t>(m_nEditState - CURSOR_CORNER_1);
+        if (!ConvexWithCorner(saved, corner, video)) return;
+        saved[corner] = video;
+        SaveShape(saved);
+        StoreArea(m_nCurRegion);
+    }
+}
+
+void CVKCameraBase::BorderDetectMouseMove(POINT at) {
+    IRenderPath& path = m_pPreviewGraph->RenderPath();
+    const Point video = ToVideo(at);
+    const Point margin = HitMargin({m_nScaleX, m_nScaleY});
+    Quad saved = SavedShape();
+    if (m_bShapeInProgress) {
+        if (m_nShapePoints == 1) saved[1] = video;
+        SaveShape(saved);
+        StoreLine(m_nCurRegion, -1);
+        return;
+    }
+    if (m_ptShapePress.x <= 0 && m_ptShapePress.y <= 0) {
+        m_nCurRegion = path.GetSelectedRect();
+        for (const int index : RegionOrder(path)) {
+            const EditRect line = path.GetRectArr(index);
+            if (!line.used) continue;
+            const LineHover hover = LineHoverTest(video, line.p1, line.p4, margin);
+            if (hover == LINE_HOVER_STOP) return;
+            if (hover == LINE_HOVER_ON) {
+                SendCursor(CURSOR_SHAPE_IDLE);
+                return;
+            }
+            if (NearPoint(video, line.p1, margin)) {
+                SendCursor(CURSOR_CORNER_1);
+                return;
+            }
+            if (NearPoint(video, line.p4, margin)) {
+                SendCursor(CURSOR_CORNER_2);
+                return;
+            }
+            SendCursor(CURSOR_SHAPE_IDLE);
+        }
+        return;
+    }
+    if (!m_bHighlight) {
+        PostCursor(CURSOR_DENIED);
+        return;
+    }
+    if (m_nEditState == CURSOR_SHAPE_DRAW) {
+        StoreLine(m_nCurRegion, -1);
+    } else if (m_nEditState == CURSOR_SHAPE_MOVE) {
+        const Quad moved = MoveShape(std::span<const Point>(saved).first(2),
+                                     {m_ptShapePress.x, m_ptShapePress.y}, video, VideoExtent());
+        path.EditRectArr(m_nCurRegion, LineRect(moved[0], moved[1], -1));
+    } else if (m_nEditState == CURSOR_CORNER_1 || m_nEditState == CURSOR_CORNER_2) {
+        saved[m_nEditState == CURSOR_CORNER_1 ? 0 : 1] = video;
+        SaveShape(saved);
+        StoreLine(m_nCurRegion, -1);
+    }
+}
+
+// A dragged corner that makes an area cross itself goes back to where it was pressed.
+void CVKCameraBase::ReleaseShape() {
+    if (m_bRegionInvasionOn && m_nEditState >= CURSOR_CORNER_1 && m_nEditState <= CURSOR_CORNER_4) {
+        Quad saved = SavedShape();
+        if (OppositeEdgesCross(saved)) {
+            saved[static_cast<size_t>(m_nEditState - CURSOR_CORNER_1)] = {m_ptShapePress.x, m_ptShapePress.y};
+            SaveShape(saved);
+            StoreArea(m_nCurRegion);
+        }
+    }
+    ClipCursor(nullptr);
+    m_nEditState = CURSOR_SHAPE_IDLE;
+    m_ptShapePress = {-1, -1};
+    SendCursor(CURSOR_SHAPE_IDLE);
+}

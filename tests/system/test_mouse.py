@@ -1,0 +1,115 @@
+"""Editing with the real mouse through the DLL: the page's read-backs and the screen agree."""
+
+import pytest
+
+from camera import scene
+
+from .desktop import RIGHT_BUTTON, WHEEL_UP
+from .test_regions import any_pixel_near, is_line, is_outline, near
+from .waiting import wait_until
+
+WIDTH, HEIGHT = scene.SIZE
+GREY = (128, 126, 128)
+
+
+def page(x, y):
+    """A window point, as the page reads it: the window shows the whole picture."""
+    return x * 10000 // WIDTH, y * 10000 // HEIGHT
+
+
+def settled(read):
+    """The read-back once two in a row agree: the host handles the mouse as it comes."""
+    seen = []
+
+    def same():
+        seen.append(read())
+        return len(seen) > 1 and seen[-1] == seen[-2] and seen[-1]
+
+    return wait_until(same, what="the edit to settle")
+
+
+@pytest.fixture
+def playing(desktop, host, camera):
+    host.play(camera)
+    desktop.wait_for_motion(count=2)
+    return host
+
+
+def test_a_rectangle_is_drawn_moved_and_resized(desktop, playing):
+    host = playing
+    host.put_bROIOn(1)
+    desktop.drag((100, 80), (200, 150), (300, 200))
+    drawn = settled(lambda: host.getROIRectPos(0).outs)
+    assert drawn == [*page(100, 80), 200 * 10000 // WIDTH, 120 * 10000 // HEIGHT]
+    wait_until(lambda: any_pixel_near(desktop, (200, 80), is_outline), what="the top edge")
+
+    desktop.drag((200, 140), (250, 160), (260, 170))  # inside: the rectangle follows
+    moved = settled(lambda: host.getROIRectPos(0).outs)
+    assert moved[:2] == list(page(160, 110)) and moved[2:] == drawn[2:]
+
+    desktop.drag((360, 170), (400, 170), (420, 170))  # its right edge
+    resized = settled(lambda: host.getROIRectPos(0).outs)
+    assert resized[:2] == moved[:2] and resized[2] == 260 * 10000 // WIDTH
+    wait_until(lambda: any_pixel_near(desktop, (420, 200), is_outline), what="the new right edge")
+
+
+def test_an_area_is_clicked_corner_by_corner_and_a_line_end_to_end(desktop, playing):
+    host = playing
+    host.put_RegionInvasion(1)
+    corners = [(350, 60), (600, 80), (580, 300), (380, 280)]
+    for corner in corners:
+        desktop.click(corner)
+    area = settled(lambda: host.getRegionInvasionPos(0, 8).outs[0])
+    expected = [value for corner in corners for value in page(corner[0] & ~1, corner[1] & ~3)]
+    assert all(abs(a - b) <= 100 for a, b in zip(area, expected)), area
+    wait_until(lambda: any_pixel_near(desktop, (475, 70), is_outline), what="the area's first edge")
+    desktop.drag((480, 180), (450, 170), (440, 160))  # inside: the area follows
+    moved = settled(lambda: host.getRegionInvasionPos(0, 8).outs[0])
+    shift = [-40 if i % 2 == 0 else -20 for i in range(8)]
+    assert all(abs(a - (b + d * 10000 // (WIDTH if i % 2 == 0 else HEIGHT))) <= 100
+               for i, (a, b, d) in enumerate(zip(moved, area, shift))), moved
+
+    host.put_RegionInvasion(0)
+    host.put_BorderDetection(1)
+    desktop.click((50, 50))
+    desktop.click((200, 300))
+    line = settled(lambda: host.getBorderDetectionPos(0, 4).outs[0])
+    assert all(abs(a - b) <= 100 for a, b in zip(line, [*page(50, 48), *page(200, 300)])), line
+    wait_until(lambda: any_pixel_near(desktop, (88, 112), is_line), what="the line")
+    # Its second end, pressed a little beside the last click, which would make a double click.
+    desktop.drag((203, 303), (300, 310), (400, 320))
+    stretched = settled(lambda: host.getBorderDetectionPos(0, 4).outs[0])
+    assert stretched[:2] == line[:2] and abs(stretched[2] - page(400, 320)[0]) <= 100, stretched
+
+
+def test_the_wheel_zooms_around_the_cursor_and_a_right_click_ends_it(desktop, playing):
+    host = playing
+    outside_box = (40, 150)  # left of the grey box until the zoom widens it
+    assert not near(desktop.screenshot().getpixel(outside_box), GREY)
+    assert host.put_bDigitalZoomOn(1).result == 0
+    for _ in range(8):
+        desktop.click((160, 90), WHEEL_UP)
+    wait_until(lambda: near(desktop.screenshot().getpixel(outside_box), GREY), what="the zoomed picture")
+    # The point under the cursor stays: the box's corner went from (96, 36) away from it.
+    assert near(desktop.screenshot().getpixel((160, 90)), GREY)
+
+    desktop.click((160, 90), RIGHT_BUTTON)
+    host.wait_message("DZOOM_EXIT", 8)
+    assert host.get_bDigitalZoomOn().out == 0
+    wait_until(lambda: not near(desktop.screenshot().getpixel(outside_box), GREY), what="the whole picture")
+
+
+def test_a_title_is_dragged_and_stays_in_the_picture(desktop, playing):
+    host = playing
+    assert host.ShowOSD(0, 1, 1000, 1000, 0, 24, "拖动标题").result == 0
+    start = settled(lambda: host.getOSDTitlePos(0).outs)
+    left, top = start[0] * WIDTH // 10000, start[1] * HEIGHT // 10000
+    grab = (left + 10, top + 10)
+    desktop.drag(grab, (grab[0] + 50, grab[1] + 30), (grab[0] + 100, grab[1] + 60))
+    moved = settled(lambda: host.getOSDTitlePos(0).outs)
+    assert abs(moved[0] - page(left + 100, 0)[0]) <= 50 and abs(moved[1] - page(0, top + 60)[1]) <= 100, moved
+    # Dragged far beyond the right edge, it stops there.
+    grab = (moved[0] * WIDTH // 10000 + 10, moved[1] * HEIGHT // 10000 + 10)
+    desktop.drag(grab, (grab[0] + 400, grab[1]), (WIDTH - 1, grab[1]))
+    pushed = settled(lambda: host.getOSDTitlePos(0).outs)
+    assert 5000 < pushed[0] < 10000
