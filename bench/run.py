@@ -7,10 +7,11 @@ from system.desktop import Desktop
 
 import download
 import live_view
+import overlays
 import recording
 import talk
 
-BENCHES = {**live_view.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES}
+BENCHES = {**live_view.BENCHES, **overlays.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES}
 
 
 def main():
