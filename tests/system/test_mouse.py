@@ -113,3 +113,25 @@ def test_a_title_is_dragged_and_stays_in_the_picture(desktop, playing):
     desktop.drag(grab, (grab[0] + 400, grab[1]), (WIDTH - 1, grab[1]))
     pushed = settled(lambda: host.getOSDTitlePos(0).outs)
     assert 5000 < pushed[0] < 10000
+
+
+def test_a_ptz_cover_and_a_focus_area_are_drawn_with_the_mouse(desktop, playing):
+    host = playing
+    host.put_bRegionCoverPTZOn(1)
+    desktop.drag((100, 100), (200, 150), (300, 250))
+    host.wait_message("PTZ_COVER_EDIT", 1)
+    assert settled(lambda: host.get_curPTZRegionCoverCnt().out) == 1
+    inside = (200, 175)
+    wait_until(lambda: not near(desktop.screenshot().getpixel(inside), (0, 0, 0), 0), what="the cover")
+    # With a limit, a press on empty space draws no further cover.
+    host.put_RegionCoverPTZLimit(1)
+    desktop.drag((400, 100), (450, 150), (500, 200))
+    assert settled(lambda: host.get_curPTZRegionCoverCnt().out) == 1
+
+    host.put_bRegionCoverPTZOn(0)
+    host.put_bRegionFocusOn(1)
+    since = host.mark()
+    desktop.drag((320, 90), (400, 150), (480, 270))
+    host.wait_message("AREA_DRAWN", since=since)
+    # The drawn rectangle is the host's to read; the picture keeps none.
+    assert host.get_bRegionFocusOn().out == 1
