@@ -6,6 +6,7 @@
 
 #include "core/media_types.h"
 #include "media/overlay/text_slots.h"
+#include "vkcamera/messages.h"
 
 namespace {
 
@@ -204,6 +205,19 @@ void CFilterH264Decoder::SetText(int slot, std::wstring_view text, int height, P
         rendered.shown = target.shown;
         target = std::move(rendered);
     });
+}
+
+// What the page was last told of each grid belongs to the process: every decoder's snaps report
+// to the same page.
+void CFilterH264Decoder::ReportGridSnap(GridKind grid, const PixelEdges& edges) {
+    static CCritSec reportsLock;
+    static GridChangeReport reports[2];
+    bool tell = false;
+    {
+        CAutoLock lock(reportsLock);
+        tell = reports[grid == GRID_AC ? 0 : 1].Update(edges);
+    }
+    if (tell) PostToWindow(m_hNotifyWnd, WM_PLAYER_AC_WB_CHANGED, grid == GRID_AC ? 1 : 2);
 }
 
 void CFilterH264Decoder::DrawOverlays(const Yv12Planes& planes) {

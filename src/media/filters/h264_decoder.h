@@ -36,6 +36,10 @@ public:
     void EditTables(const std::function<void(OverlayTables&)>& edit) override;
     void SetLabels(std::span<const LabelRecord> labels, int height) override;
     void SetText(int slot, std::wstring_view text, int height, Point at) override;
+    // Once given a window, a snap that moves a grid's rectangle is posted to it as
+    // WM_PLAYER_AC_WB_CHANGED.
+    void SetNotifyWindow(HWND window) { m_hNotifyWnd = window; }
+    void ReportGridSnap(GridKind grid, const PixelEdges& edges) override;
 
 private:
     HRESULT CheckInputType(const CMediaType& input) override;
@@ -68,6 +72,7 @@ private:
     int m_nInWidth = 0;  // of the connected input; written under m_csFrame
     int m_nInHeight = 0;
 
+    std::atomic<HWND> m_hNotifyWnd = nullptr;
     CCritSec m_csOverlay;  // guards m_overlay; a picture is drawn under it
     OverlayTables m_overlay;
 

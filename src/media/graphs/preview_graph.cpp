@@ -118,8 +118,8 @@ HRESULT CPreviewGraph::BuildVideoRenderer9() {
     if (SUCCEEDED(result))
         result = m_pVideoGraph->AddFilter(m_pVideoRenderer->Filter(), L"Video Mixing Renderer 9");
     if (result == S_OK) {
-        m_pRenderPath = std::make_shared<CRenderPath9>(m_pDecoder, m_pAllocator9, m_videoFormat.width,
-                                                       m_videoFormat.height);
+        m_pRenderPath = std::make_shared<CRenderPath9>(m_pDecoder, m_pAllocator9, m_hControlWnd,
+                                                       m_videoFormat.width, m_videoFormat.height);
         return result;
     }
     m_pAllocator9.Reset();

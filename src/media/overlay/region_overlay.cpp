@@ -421,6 +421,7 @@ void CRegionOverlay::SnapGrid(GridKind grid) {
     m_pTables->EditTables(
         [&](OverlayTables& tables) { edges = (grid == GRID_AC ? tables.acGrid : tables.wbGrid).Snap(from); });
     if (!edges) return;
+    m_pTables->ReportGridSnap(grid, *edges);
     entry = GridEntry(*edges, 2, entry.extra);
     (grid == GRID_AC ? m_acRect : m_wbRect) = entry;
 }

@@ -35,6 +35,8 @@ public:
     // left at the position; the slot keeps its shown flag. Another slot changes nothing, and a text
     // that cannot be rendered leaves the slot as it was.
     virtual void SetText(int slot, std::wstring_view text, int height, Point at) = 0;
+    // The grid's snapping has put its rectangle at these edges.
+    virtual void ReportGridSnap(GridKind grid, const PixelEdges& edges) = 0;
 };
 
 // The presenter's side: translucent quadrilaterals over the picture.

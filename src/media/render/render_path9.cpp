@@ -1,8 +1,8 @@
 #include "media/render/render_path9.h"
 
-CRenderPath9::CRenderPath9(ComPtr<CFilterH264Decoder> decoder, ComPtr<CAllocator> presenter, int videoWidth,
-                           int videoHeight)
-    : m_pDecoder(std::move(decoder)), m_pPresenter(std::move(presenter)) {
+CRenderPath9::CRenderPath9(ComPtr<CFilterH264Decoder> decoder, ComPtr<CAllocator> presenter,
+                           HWND controlWindow, int videoWidth, int videoHeight)
+    : m_pDecoder(std::move(decoder)), m_pPresenter(std::move(presenter)), m_hControlWnd(controlWindow) {
     m_regions.SetTargets(m_pDecoder.Get(), m_pPresenter ? &m_pPresenter->Covers() : nullptr);
     m_regions.SetVideoSize(videoWidth, videoHeight);
     m_osd.SetTarget(m_pDecoder.Get(), videoWidth, videoHeight);
@@ -36,4 +36,9 @@ int CRenderPath9::SetOSDStatus(bool) {
     const bool time = m_osd.RedrawTime();
     const bool titles = m_osd.RedrawTitles();
     return m_pDecoder && time && titles ? 0 : 1;
+}
+
+void CRenderPath9::SetGridOn(GridKind grid, bool on) {
+    m_regions.SetGridOn(grid, on);
+    if (grid == GRID_WB && m_pDecoder) m_pDecoder->SetNotifyWindow(m_hControlWnd);
 }

@@ -10,8 +10,9 @@
 class CRenderPath9 final : public IRenderPath {
 public:
     // Holds both, so that a rebuilt graph never leaves the models with a filter that has gone.
-    CRenderPath9(ComPtr<CFilterH264Decoder> decoder, ComPtr<CAllocator> presenter, int videoWidth,
-                 int videoHeight);
+    // The control window hears of the grids' snapping once the white-balance tool has been switched.
+    CRenderPath9(ComPtr<CFilterH264Decoder> decoder, ComPtr<CAllocator> presenter, HWND controlWindow,
+                 int videoWidth, int videoHeight);
 
     bool IsActive() const override { return true; }
     void Detach() override;
@@ -27,7 +28,7 @@ public:
     void SetRectArrLen(int limit) override;
     void SetCoverScale(int scaleX, int scaleY) override { m_regions.SetCoverScale(scaleX, scaleY); }
 
-    void SetGridOn(GridKind grid, bool on) override { m_regions.SetGridOn(grid, on); }
+    void SetGridOn(GridKind grid, bool on) override;
     void SetGridReso(GridKind grid, int columns, int rows) override {
         m_regions.SetGridReso(grid, columns, rows);
     }
@@ -59,6 +60,7 @@ public:
 private:
     ComPtr<CFilterH264Decoder> m_pDecoder;
     ComPtr<CAllocator> m_pPresenter;
+    const HWND m_hControlWnd;
     CRegionOverlay m_regions;
     COSDOverlay m_osd;
 };

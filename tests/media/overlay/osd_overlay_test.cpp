@@ -30,6 +30,7 @@ public:
         edit(tables);
     }
     void SetLabels(std::span<const LabelRecord>, int) override {}
+    void ReportGridSnap(GridKind, const PixelEdges&) override {}
     void SetText(int slot, std::wstring_view text, int height, Point at) override {
         const Inside inside(*this);
         rendered.push_back({slot, std::wstring(text), height, at});

@@ -20,6 +20,8 @@ public:
         labelHeight = height;
     }
     void SetText(int, std::wstring_view, int, Point) override {}
+    void ReportGridSnap(GridKind, const PixelEdges& edges) override { snaps.push_back(edges); }
+    std::vector<PixelEdges> snaps;
 };
 
 class FakeScene final : public ICoverScene {
@@ -168,6 +170,21 @@ TEST(RegionOverlay, NoLimitFromThePageGoesBeyondTheTable) {
         EXPECT_FALSE(model.regions.GetRectArr(kRegionTableSize).used);
         model.regions.DelRectArr(kRegionTableSize + 3);
     }
+}
+
+TEST(RegionOverlay, TheGridsRectangleSnapsToItsCellsAndTellsWhereItWent) {
+    Model model(EDIT_AREA_COMPENSATION);
+    model.regions.SetGridReso(GRID_AC, 4, 3);  // cells of 160 x 120 on 640 x 360
+    model.regions.SetGridRect(GRID_AC, {1, 1, 2, 1});
+    EXPECT_EQ(model.regions.GetGridRect(GRID_AC), (Box{1, 1, 2, 1}));
+    const EditRect drawn = model.regions.GetRectArr(0);
+    EXPECT_TRUE(drawn.used);
+    EXPECT_EQ(drawn.p4, (Point{480, 240}));
+    // A rectangle dragged off the grid snaps outwards to whole cells.
+    model.regions.EditRectArr(0, Rect(170, 130, 300, 200));
+    ASSERT_FALSE(model.tables.snaps.empty());
+    EXPECT_EQ(model.tables.snaps.back(), (PixelEdges{160, 120, 320, 240}));
+    EXPECT_EQ(model.regions.GetGridRegion(GRID_AC).p4, (Point{320, 240}));
 }
 
 }  // namespace
