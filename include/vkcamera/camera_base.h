@@ -421,6 +421,8 @@ public:
     int GetAudioVolume();
     BOOL ChangeResolution(int resolution);                 // does nothing
     BOOL SetMDHeightAndWidthCount(int rows, int columns);  // does nothing
+    long MDLButtonDown(POINT point);                       // does nothing
+    long MDMouseMove(POINT point);                         // does nothing
 
     // Recording and storage. A path or a name is written into 256 characters.
     BOOL InitCaptureGraph(int ignored);  // builds the record graph for a new file

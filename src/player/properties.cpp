@@ -171,6 +171,8 @@ long CVKCameraBase::InitCloudConnect(const wchar_t*, const wchar_t*, const wchar
 long CVKCameraBase::OnChar(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 BOOL CVKCameraBase::ChangeResolution(int) { return TRUE; }
 BOOL CVKCameraBase::SetMDHeightAndWidthCount(int, int) { return TRUE; }
+long CVKCameraBase::MDLButtonDown(POINT) { return 0; }
+long CVKCameraBase::MDMouseMove(POINT) { return 0; }
 
 bool CVKCameraBase::SetFallbackPassword(const wchar_t* password) {
     return CopyText(m_szFallbackPassword, password);
