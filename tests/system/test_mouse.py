@@ -135,3 +135,17 @@ def test_a_ptz_cover_and_a_focus_area_are_drawn_with_the_mouse(desktop, playing)
     host.wait_message("AREA_DRAWN", since=since)
     # The drawn rectangle is the host's to read; the picture keeps none.
     assert host.get_bRegionFocusOn().out == 1
+
+
+def test_in_the_second_behaviour_the_page_starts_the_line_that_a_press_began(desktop, playing):
+    host = playing
+    host.put_OverLineDetectionOn(1)
+    assert host.setIllegalStatus(1).result == 0
+    since = host.mark()
+    desktop.click((100, 100))
+    assert host.wait_message("REGION_SELECT", since=since).wparam == -1
+    assert host.getOverLineDetectionPos(0, 4).outs == [[-1] * 4]  # a press alone starts nothing
+    assert host.setHighlightRect(-1, 0).result == 0
+    desktop.click((400, 250))
+    line = settled(lambda: host.getOverLineDetectionPos(0, 4).outs[0])
+    assert all(abs(a - b) <= 100 for a, b in zip(line, [*page(100, 100), *page(400, 248)])), line
