@@ -10,8 +10,10 @@ import live_view
 import overlays
 import recording
 import talk
+import vmr7
 
-BENCHES = {**live_view.BENCHES, **overlays.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES}
+BENCHES = {**live_view.BENCHES, **overlays.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES,
+           **vmr7.BENCHES}
 
 
 def main():

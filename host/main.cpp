@@ -1,9 +1,10 @@
 // The smallest host of the player: it keeps the whole host contract, and stands in for a page.
 //
-//   vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH]
+//   vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH] [--without-vmr9]
 //
 // The fallback password (the first line of the file) is handed to SetFallbackPassword; it comes in
-// a file so that it never shows in a command line.
+// a file so that it never shows in a command line. With --without-vmr9 the Video Mixing Renderer 9
+// cannot be created in the host's process, as on a system that lacks it.
 //
 // Standard input has one call a line: a scriptable member's name and its arguments (numbers, JSON
 // strings or null), or "wait MS". Each call prints "= MEMBER RESULT OUT...", each player message
@@ -25,6 +26,7 @@
 #include "json_text.h"
 #include "members.h"
 #include "vkcamera/camera_base.h"
+#include "without_vmr9.h"
 
 namespace {
 
@@ -266,6 +268,7 @@ struct Options {
     int height = 0;
     _BROWSER_TYPE browser = BROWSER_TYPE_IE;
     std::wstring fallbackPasswordFile;
+    bool withoutVmr9 = false;
 };
 
 // The first line of the file, in the ANSI code page, without its line end.
@@ -295,6 +298,8 @@ bool ParseOptions(int count, wchar_t** arguments, Options& options) {
             options.browser = kind == L"ie" ? BROWSER_TYPE_IE : BROWSER_TYPE_OTHER;
         } else if (option == L"--fallback-password-file" && i + 1 < count) {
             options.fallbackPasswordFile = arguments[++i];
+        } else if (option == L"--without-vmr9") {
+            options.withoutVmr9 = true;
         } else {
             return false;
         }
@@ -325,8 +330,10 @@ void RegisterClasses(HINSTANCE instance) {
 int wmain(int count, wchar_t** arguments) {
     Options options;
     if (!ParseOptions(count, arguments, options)) {
-        std::fputs("usage: vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH]\n",
-                   stderr);
+        std::fputs(
+            "usage: vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH] "
+            "[--without-vmr9]\n",
+            stderr);
         return 2;
     }
     std::wstring fallbackPassword;
@@ -336,6 +343,10 @@ int wmain(int count, wchar_t** arguments) {
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (options.withoutVmr9 && !RefuseVideoMixingRenderer9()) {
+        std::fputs("vkcamera_host: the Video Mixing Renderer 9 could not be taken away\n", stderr);
+        return 1;
+    }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterClasses(instance);
 
@@ -379,6 +390,7 @@ int wmain(int count, wchar_t** arguments) {
     UnhookWindowsHookEx(hook);
     g_host.player.reset();
     CloseHandle(g_host.lineDone);
+    AllowVideoMixingRenderer9();
     CoUninitialize();
     return 0;
 }

@@ -23,6 +23,17 @@ Yv12Layout LayoutOf(const AM_MEDIA_TYPE& type) {
     return {.stride = info->bmiHeader.biWidth, .rows = std::abs(info->bmiHeader.biHeight)};
 }
 
+// A renderer may ask for a wider row, and for the top row first with a negative height.
+RgbLayout RgbLayoutOf(const AM_MEDIA_TYPE& type, int pictureWidth) {
+    const VIDEOINFOHEADER* info = VideoInfoOf(type);
+    if (!info || info->bmiHeader.biWidth <= 0) return {};
+    const int rowPixels = static_cast<int>(std::min<int64_t>(info->bmiHeader.biWidth, INT_MAX / 4));
+    return {.width = pictureWidth > 0 ? std::min(pictureWidth, rowPixels) : rowPixels,
+            .stride = rowPixels * 4,
+            .rows = static_cast<int>(std::abs(info->bmiHeader.biHeight)),
+            .bottomUp = info->bmiHeader.biHeight > 0};
+}
+
 void CopyTiming(IMediaSample& from, IMediaSample& to) {
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
@@ -70,6 +81,7 @@ STDMETHODIMP CFilterH264Decoder::Pause() try {
         m_nInHeight = height;
         // Wine's VMR9 never puts a media type on its samples.
         m_layout = LayoutOf(Output().CurrentMediaType());
+        m_rgbLayout = RgbLayoutOf(Output().CurrentMediaType(), width);
     }
     return CTransformFilter::Pause();
 } catch (...) {
@@ -97,11 +109,19 @@ std::optional<CMediaType> CFilterH264Decoder::GetMediaType(const CMediaType& inp
     BITMAPINFOHEADER& header = VideoInfoOf(output)->bmiHeader;
     header.biSize = sizeof header;
     header.biPlanes = 1;
-    header.biBitCount = 12;
-    header.biCompression = kYv12;
     header.biClrImportant = 0;
+    if (m_bRgbOutput) {
+        // Bottom-up rows, as every renderer takes RGB.
+        header.biHeight = std::abs(header.biHeight);
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        output.subtype = MEDIASUBTYPE_ARGB32;
+    } else {
+        header.biBitCount = 12;
+        header.biCompression = kYv12;
+        output.subtype = MEDIASUBTYPE_YV12;
+    }
     header.biSizeImage = GetBitmapSize(header);
-    output.subtype = MEDIASUBTYPE_YV12;
     output.lSampleSize = header.biSizeImage;
     return output;
 }
@@ -158,15 +178,26 @@ HRESULT CFilterH264Decoder::DeliverPicture(const PlanarPicture& picture, IMediaS
     FollowAnnouncedLayout(*output);
     const std::span<uint8_t> buffer = SampleBuffer(*output);
     // A layout that the buffer cannot hold would leave part of the picture unwritten on the screen.
-    const auto planes = m_layout.PlanesIn(buffer);
-    if (!planes) return E_FAIL;
-    CopyToYv12(picture, *planes);
+    const auto written = WritePicture(picture, buffer);
+    if (!written) return E_FAIL;
     TakePendingSnapshot(picture);
-    DrawOverlays(*planes);
-    output->SetActualDataLength(static_cast<long>(m_layout.Bytes()));
+    output->SetActualDataLength(static_cast<long>(*written));
     CopyTiming(input, *output);
-    if (m_bPaused || m_bSingleFrame) KeepLastPicture(buffer.first(m_layout.Bytes()));
+    if (m_bPaused || m_bSingleFrame) KeepLastPicture(buffer.first(*written));
     return Output().Deliver(*output);
+}
+
+std::optional<size_t> CFilterH264Decoder::WritePicture(const PlanarPicture& picture,
+                                                       std::span<uint8_t> buffer) {
+    if (m_bRgbOutput) {
+        if (!m_rgbConverter.Convert(picture, m_rgbLayout, buffer)) return {};
+        return m_rgbLayout.Bytes();
+    }
+    const auto planes = m_layout.PlanesIn(buffer);
+    if (!planes) return {};
+    CopyToYv12(picture, *planes);
+    DrawOverlays(*planes);
+    return m_layout.Bytes();
 }
 
 void CFilterH264Decoder::EditTables(const std::function<void(OverlayTables&)>& edit) {
@@ -228,7 +259,12 @@ void CFilterH264Decoder::DrawOverlays(const Yv12Planes& planes) {
 void CFilterH264Decoder::FollowAnnouncedLayout(IMediaSample& output) {
     MediaTypePtr announced;
     if (output.GetMediaType(announced.Put()) != S_OK || !announced) return;
-    if (const Yv12Layout layout = LayoutOf(*announced.Get()); layout.stride > 0) m_layout = layout;
+    if (m_bRgbOutput) {
+        if (const RgbLayout layout = RgbLayoutOf(*announced.Get(), m_nInWidth); layout.stride > 0)
+            m_rgbLayout = layout;
+    } else if (const Yv12Layout layout = LayoutOf(*announced.Get()); layout.stride > 0) {
+        m_layout = layout;
+    }
 }
 
 void CFilterH264Decoder::KeepLastPicture(std::span<const uint8_t> bytes) {
@@ -238,6 +274,8 @@ void CFilterH264Decoder::KeepLastPicture(std::span<const uint8_t> bytes) {
 }
 
 std::optional<PlanarPicture> CFilterH264Decoder::LastPictureView() {
+    // An RGB picture is no longer the decoder's: a snapshot waits for the next decoded one.
+    if (m_bRgbOutput) return {};
     const auto planes = m_layout.PlanesIn(m_lastPicture);
     if (!planes) return {};
     const int chromaStride = planes->stride / 2;

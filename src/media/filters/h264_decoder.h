@@ -1,10 +1,12 @@
-// The video decoder of the preview graph: H.264 or H.265 access units in, YV12 pictures out, in
-// the rows and stride that the renderer asks for.
+// The video decoder of the preview graph: H.264 or H.265 access units in, pictures out in the rows
+// and stride that the renderer asks for: YV12 with the overlays burnt in, or 32-bit RGB without
+// them for a renderer whose presenter draws its own.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "media/filters/rgb_picture.h"
 #include "media/filters/video_decoder.h"
 #include "media/overlay/region_overlay.h"
 #include "platform/dshow/transform_filter.h"
@@ -17,6 +19,10 @@ public:
 
     // A stream starts with a decoder of its own, threaded for the connected picture size.
     STDMETHODIMP Pause() override;
+
+    // Chosen before the output connects: YV12 with the overlays (the default) or 32-bit RGB.
+    void SetRgbOutput(bool rgb) { m_bRgbOutput = rgb; }
+    bool IsRgbOutput() const { return m_bRgbOutput; }
 
     // Paused playback shows the last picture again for each sample; single-step playback does so
     // for each filler. Ending either forgets the picture.
@@ -51,6 +57,8 @@ private:
     // S_OK after the last picture went out again; empty when the sample is to be decoded.
     std::optional<HRESULT> DeliverLastPicture(IMediaSample& input, size_t length);
     HRESULT DeliverPicture(const PlanarPicture& picture, IMediaSample& input);
+    // Fills the buffer in the output form; the bytes written, or empty when the layout does not fit.
+    std::optional<size_t> WritePicture(const PlanarPicture& picture, std::span<uint8_t> buffer);
     // The renderer announces a new stride on a sample; until then the connection's holds.
     void FollowAnnouncedLayout(IMediaSample& output);
     void KeepLastPicture(std::span<const uint8_t> bytes);
@@ -64,7 +72,10 @@ private:
     CCritSec m_csFrame;        // held for the whole of a transform; guards the decoder and the layout
     CCritSec m_csLastPicture;  // guards m_lastPicture, which the window thread may let go
     std::optional<VideoDecoder> m_decoder;
+    std::atomic<bool> m_bRgbOutput = false;
     Yv12Layout m_layout;
+    RgbLayout m_rgbLayout;
+    RgbConverter m_rgbConverter;
     std::atomic<bool> m_bPaused = false;
     std::atomic<bool> m_bSingleFrame = false;
     std::atomic<bool> m_bLastPictureValid = false;

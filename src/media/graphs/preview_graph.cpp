@@ -1,6 +1,7 @@
 #include "media/graphs/preview_graph.h"
 
 #include "media/filters/audio_codec_filters.h"
+#include "media/render/render_path7.h"
 #include "media/render/render_path9.h"
 #include "platform/diagnostics.h"
 
@@ -19,6 +20,8 @@ constexpr long kVolumeTable[101] = {
 
 constexpr wchar_t kVmr9Missing[] = L"请更新显卡驱动.\r\n\r\n\r\n显示可能异常.";
 constexpr wchar_t kVmr9Caption[] = L"Video Mixing Renderer (VMR9) capabilities are required";
+constexpr wchar_t kVmr7Missing[] = L"无法预览\r\n\r\n";
+constexpr wchar_t kVmr7Caption[] = L"Video Mixing Renderer (VMR7) capabilities are required";
 
 bool IsVideoCodec(VideoCodecType codec) { return codec == VIDEO_CODEC_H264 || codec == VIDEO_CODEC_H265; }
 
@@ -100,10 +103,11 @@ HRESULT CPreviewGraph::BuildVideoGraph() {
         result |= m_pVideoGraph->AddFilter(m_pDecoder.Get(), L"H264 Decoder");
     }
     if (m_pVideoRenderer) return result;
-    return BuildVideoRenderer9();
+    // Each attempt tells the page of its own failure once; the second renderer is the last resort.
+    if (BuildVideoRenderer9() == S_OK) return result;
+    return result | BuildVideoRenderer7();
 }
 
-// Without the Video Mixing Renderer 9 no picture can be shown: the page gets a message box.
 HRESULT CPreviewGraph::BuildVideoRenderer9() {
     if (!CheckVMR9Available()) return E_FAIL;
     Diagnostic("Now is VMR9 Filter!!!\n");
@@ -118,14 +122,44 @@ HRESULT CPreviewGraph::BuildVideoRenderer9() {
     if (SUCCEEDED(result))
         result = m_pVideoGraph->AddFilter(m_pVideoRenderer->Filter(), L"Video Mixing Renderer 9");
     if (result == S_OK) {
+        if (m_pDecoder) m_pDecoder->SetRgbOutput(false);
         m_pRenderPath = std::make_shared<CRenderPath9>(m_pDecoder, m_pAllocator9, m_hControlWnd,
                                                        m_videoFormat.width, m_videoFormat.height);
         return result;
     }
-    m_pAllocator9.Reset();
-    m_pVideoRenderer.reset();
+    ReleaseVideoRenderer();
     if (result != 1) ShowGraphError(result);
     return FAILED(result) ? result : E_FAIL;
+}
+
+// Our presenter draws the overlays itself, so the decoder sends plain RGB pictures.
+HRESULT CPreviewGraph::BuildVideoRenderer7() {
+    m_pVideoRenderer =
+        std::make_unique<CFilterCtrl>(*m_pVideoGraph, CLSID_VideoRendererDefault, L"Video Renderer");
+    HRESULT result = m_pVideoRenderer->CreateInstance();
+    ComPtr<IVMRFilterConfig> config;
+    if (result == S_OK) result = config.QueryFrom(m_pVideoRenderer->Filter());
+    if (SUCCEEDED(result)) result = config->SetRenderingMode(VMRMode_Renderless);
+    if (SUCCEEDED(result))
+        result = CAllocator7::Install(m_pVideoRenderer->Filter(), m_hVideoWnd, m_pAllocator7);
+    if (SUCCEEDED(result))
+        result = m_pVideoGraph->AddFilter(m_pVideoRenderer->Filter(), L"Video Mixing Renderer 7");
+    if (result == S_OK) {
+        if (m_pDecoder) m_pDecoder->SetRgbOutput(true);
+        m_pRenderPath =
+            std::make_shared<CRenderPath7>(m_pAllocator7, m_videoFormat.width, m_videoFormat.height);
+        return result;
+    }
+    ReleaseVideoRenderer();
+    MessageBoxW(nullptr, kVmr7Missing, kVmr7Caption, MB_OK);
+    return FAILED(result) ? result : E_FAIL;
+}
+
+void CPreviewGraph::ReleaseVideoRenderer() {
+    if (m_pAllocator7) m_pAllocator7->Detach();
+    m_pAllocator7.Reset();
+    m_pAllocator9.Reset();
+    m_pVideoRenderer.reset();
 }
 
 HRESULT CPreviewGraph::InstallAllocator9(IBaseFilter& renderer, HWND videoWindow) {
@@ -147,8 +181,7 @@ HRESULT CPreviewGraph::ConnectVideoGraph() {
 void CPreviewGraph::ReleaseVideoFilters() {
     if (m_pRenderPath) m_pRenderPath->Detach();
     m_pRenderPath.reset();
-    m_pVideoRenderer.reset();
-    m_pAllocator9.Reset();
+    ReleaseVideoRenderer();
     m_pDecoder.Reset();
     m_pVideoReceiver.Reset();
 }

@@ -9,12 +9,13 @@
 #include "media/graphs/filter_ctrl.h"
 #include "media/graphs/graph_ctrl.h"
 #include "media/overlay/render_path.h"
+#include "media/render/allocator7.h"
 #include "media/render/allocator9.h"
 
 // The live or played-back picture and sound of one player: "Video Receiver" -> "H264 Decoder" ->
-// the Video Mixing Renderer 9 with our presenter, and "Audio Receiver" -> a decoder -> "Audio
-// Renderer". All of it belongs to the window thread. Results are 0 for success unless a comment
-// says otherwise.
+// the Video Mixing Renderer 9 with our presenter (or, where that renderer cannot be had, the Video
+// Mixing Renderer 7 with another of ours), and "Audio Receiver" -> a decoder -> "Audio Renderer". All of it
+// belongs to the window thread. Results are 0 for success unless a comment says otherwise.
 class CPreviewGraph {
 public:
     explicit CPreviewGraph(HWND controlWindow) : m_hControlWnd(controlWindow) {}
@@ -91,6 +92,9 @@ public:
 private:
     HRESULT InstallAllocator9(IBaseFilter& renderer, HWND videoWindow);
     HRESULT BuildVideoRenderer9();
+    HRESULT BuildVideoRenderer7();
+    // Whichever presenter there was goes with it.
+    void ReleaseVideoRenderer();
 
     const HWND m_hControlWnd;
     HWND m_hVideoWnd = nullptr;
@@ -100,7 +104,9 @@ private:
     ComPtr<CFilterNetReceiver> m_pVideoReceiver;
     ComPtr<CFilterH264Decoder> m_pDecoder;
     std::unique_ptr<CFilterCtrl> m_pVideoRenderer;
+    // At most one of the two presenters, whose path alone is active.
     ComPtr<CAllocator> m_pAllocator9;
+    ComPtr<CAllocator7> m_pAllocator7;
     // Shared with the live video pump, which writes the camera's clock into it.
     std::shared_ptr<IRenderPath> m_pRenderPath;
 

@@ -39,8 +39,24 @@ std::vector<uint8_t> MakeQuarters(int width, int height, const YCbCr (&quarters)
     return picture;
 }
 
-CPushSource::CPushSource(int width, int height)
-    : CBaseFilter(GUID_NULL), m_nWidth(width), m_nHeight(height) {}
+std::vector<uint8_t> MakeRgbQuarters(int width, int height, const Rgb (&quarters)[4]) {
+    std::vector<uint8_t> picture(static_cast<size_t>(width) * height * 4);
+    for (int row = 0; row < height; ++row) {
+        // Bottom-up: the first row of the buffer is the picture's last.
+        uint8_t* line = picture.data() + static_cast<size_t>(height - 1 - row) * width * 4;
+        for (int column = 0; column < width; ++column, line += 4) {
+            const Rgb& colour = quarters[(row >= height / 2) * 2 + (column >= width / 2)];
+            line[0] = static_cast<uint8_t>(colour.b);
+            line[1] = static_cast<uint8_t>(colour.g);
+            line[2] = static_cast<uint8_t>(colour.r);
+            line[3] = 0xFF;
+        }
+    }
+    return picture;
+}
+
+CPushSource::CPushSource(int width, int height, bool rgb)
+    : CBaseFilter(GUID_NULL), m_nWidth(width), m_nHeight(height), m_bRgb(rgb) {}
 
 HRESULT CPushSource::Push(std::span<const uint8_t> picture) {
     const auto sample = m_pin.GetDeliveryBuffer();
@@ -67,11 +83,16 @@ std::optional<CMediaType> CPushSource::OutputPin::GetMediaType() {
     BITMAPINFOHEADER header{};
     header.biWidth = m_owner.m_nWidth;
     header.biHeight = m_owner.m_nHeight;
+    if (m_owner.m_bRgb) {
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        return CMediaType::Video(MEDIASUBTYPE_ARGB32, header);
+    }
     header.biBitCount = 12;
     header.biCompression = kYV12;
     return CMediaType::Video(MEDIASUBTYPE_YV12, header);
 }
 
 BufferRequest CPushSource::OutputPin::DecideBufferSize() {
-    return {2, m_owner.m_nWidth * m_owner.m_nHeight * 3 / 2};
+    return {2, m_owner.m_nWidth * m_owner.m_nHeight * (m_owner.m_bRgb ? 4 : 3) / (m_owner.m_bRgb ? 1 : 2)};
 }

@@ -1,4 +1,4 @@
-// A live source of YV12 pictures that the test hands it one by one.
+// A live source of YV12 or 32-bit RGB pictures that the test hands it one by one.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +21,18 @@ YCbCr ToYCbCr(Rgb colour);
 
 // A picture in four quarters: top left, top right, bottom left, bottom right.
 std::vector<uint8_t> MakeQuarters(int width, int height, const YCbCr (&quarters)[4]);
+// The same in bottom-up rows of blue, green, red and an opaque byte.
+std::vector<uint8_t> MakeRgbQuarters(int width, int height, const Rgb (&quarters)[4]);
 
 class CPushSource final : public CBaseFilter {
 public:
-    CPushSource(int width, int height);
+    // RGB pictures have the subtype of the preview decoder's.
+    CPushSource(int width, int height, bool rgb = false);
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override { return index == 0 ? &m_pin : nullptr; }
 
-    // Sends one picture of width x height x 3 / 2 bytes downstream, on the caller's thread.
+    // Sends one picture of width x height x 3 / 2 (or 4) bytes downstream, on the caller's thread.
     HRESULT Push(std::span<const uint8_t> picture);
 
 private:
@@ -46,5 +49,6 @@ private:
 
     const int m_nWidth;
     const int m_nHeight;
+    const bool m_bRgb;
     OutputPin m_pin{*this};
 };

@@ -1,0 +1,150 @@
+#include "media/render/allocator7.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "media/graphs/filter_ctrl.h"
+#include "media/render/push_source.h"
+#include "media/render/screen.h"
+
+namespace {
+
+constexpr Rgb kRed{220, 40, 40};
+constexpr Rgb kGreen{40, 200, 60};
+constexpr Rgb kBlue{40, 60, 220};
+constexpr Rgb kYellow{230, 220, 50};
+constexpr Rgb kShapes{0x5E, 0xED, 0xFC};
+
+// The middle of each quarter: top left, top right, bottom left, bottom right.
+bool ShowsQuarters(const CTestWindow& window, const Rgb (&quarters)[4]) {
+    const double places[4][2] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    for (int i = 0; i < 4; ++i) {
+        if (!LooksLike(window.PixelAt(places[i][0], places[i][1]), quarters[i])) return false;
+    }
+    return true;
+}
+
+// Source → renderer 7 in renderless mode with our presenter, configured as the preview graph does.
+class Presenter7Graph : public testing::Test {
+protected:
+    void Build(HWND window, int width, int height) {
+        m_graph = CGraphCtrl::Create();
+        ASSERT_TRUE(m_graph);
+        m_source = MakeCom<CPushSource>(width, height, true);
+        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source"), S_OK);
+        m_renderer.emplace(*m_graph, CLSID_VideoRendererDefault, L"Video Renderer");
+        ASSERT_EQ(m_renderer->CreateInstance(), S_OK);
+        const auto config = Query<IVMRFilterConfig>(m_renderer->Filter());
+        ASSERT_TRUE(config);
+        ASSERT_EQ(config->SetRenderingMode(VMRMode_Renderless), S_OK);
+        ASSERT_EQ(CAllocator7::Install(m_renderer->Filter(), window, m_presenter), S_OK);
+        m_presenter->Overlay().SetVideoSize(width, height);
+        ASSERT_EQ(m_graph->AddFilter(m_renderer->Filter(), L"Video Mixing Renderer 7"), S_OK);
+        ASSERT_EQ(m_graph->ConnectFilters(m_source.Get(), m_renderer->Filter()), S_OK);
+        ASSERT_TRUE(SUCCEEDED(m_graph->RunGraph()));
+    }
+
+    void TearDownGraph() {
+        if (m_graph) m_graph->StopGraph();
+        if (m_presenter) m_presenter->Detach();
+        m_graph.reset();
+        m_renderer.reset();
+        m_source.Reset();
+    }
+
+    void TearDown() override { TearDownGraph(); }
+
+    // Pushes the picture until the window shows what is asked.
+    bool Shows(const CTestWindow& window, const std::vector<uint8_t>& picture,
+               const std::function<bool()>& shown) {
+        return window.WaitUntil([&] { return m_source->Push(picture) == S_OK && shown(); });
+    }
+
+    std::unique_ptr<CGraphCtrl> m_graph;
+    ComPtr<CPushSource> m_source;
+    std::optional<CFilterCtrl> m_renderer;
+    ComPtr<CAllocator7> m_presenter;
+};
+
+// The surfaces come on the device of the presented pictures; the quarters show the right way up,
+// the zoom's part fills the window, and the tables' shapes are drawn over the picture.
+TEST_F(Presenter7Graph, ShowsEachPictureTheRightWayUpZoomedAndWithTheOverlays) {
+    CTestWindow window(320, 240);
+    ASSERT_NO_FATAL_FAILURE(Build(window.Video(), 640, 480));
+    const Rgb quarters[4] = {kRed, kGreen, kBlue, kYellow};
+    const auto picture = MakeRgbQuarters(640, 480, quarters);
+    ASSERT_TRUE(Shows(window, picture, [&] { return ShowsQuarters(window, quarters); }));
+    EXPECT_GT(m_presenter->PresentedCount(), 0u);
+
+    m_presenter->SetZoomArea({320, 0, 320, 240});
+    EXPECT_TRUE(Shows(window, picture, [&] { return LooksLike(window.PixelAt(0.1, 0.1), kGreen); }));
+    EXPECT_TRUE(LooksLike(window.PixelAt(0.9, 0.9), kGreen));
+    m_presenter->SetZoomArea({});
+
+    m_presenter->Overlay().EditTables([](OverlayTables& tables) {
+        tables.drawMode = DRAW_PLAIN_OUTLINES;
+        tables.widths = {.thick = 8, .thin = 8};
+        tables.SetOutline(0, {Point{100, 100}, Point{540, 100}, Point{540, 380}, Point{100, 380}}, false);
+        tables.maxOutline = 0;
+    });
+    EXPECT_TRUE(Shows(window, picture, [&] { return LooksLike(window.PixelAt(0.5, 100.0 / 480), kShapes); }));
+    EXPECT_TRUE(LooksLike(window.PixelAt(0.25, 0.25), kRed));
+    m_presenter->Overlay().SetEditable(false);
+    EXPECT_TRUE(Shows(window, picture, [&] {
+        return LooksLike(window.PixelAt(0.5, 100.0 / 480), Rgb{0x7C, 0x7C, 0x7C});
+    }));
+}
+
+TEST_F(Presenter7Graph, LivesAsLongAsItsLastHolderAndIsFreedOnce) {
+    CTestWindow window(160, 120);
+    const Rgb green[4] = {kGreen, kGreen, kGreen, kGreen};
+    const auto picture = MakeRgbQuarters(320, 240, green);
+
+    // A rebuild lets go of the presenter while the old renderer still streams.
+    ASSERT_NO_FATAL_FAILURE(Build(window.Video(), 320, 240));
+    m_presenter.Reset();
+    EXPECT_TRUE(Shows(window, picture, [&] { return ShowsQuarters(window, green); }));
+    TearDownGraph();
+
+    // A teardown lets go of the renderer first; the default presenter holds none of ours.
+    ASSERT_NO_FATAL_FAILURE(Build(window.Video(), 320, 240));
+    EXPECT_TRUE(Shows(window, picture, [&] { return ShowsQuarters(window, green); }));
+    TearDownGraph();
+    EXPECT_EQ(m_presenter.Detach()->Release(), 0u) << "something still holds the presenter";
+}
+
+TEST_F(Presenter7Graph, ANotWindowIsRefusedAndNothingIsInstalled) {
+    m_graph = CGraphCtrl::Create();
+    ASSERT_TRUE(m_graph);
+    m_renderer.emplace(*m_graph, CLSID_VideoRendererDefault, L"Video Renderer");
+    ASSERT_EQ(m_renderer->CreateInstance(), S_OK);
+    ASSERT_EQ(Query<IVMRFilterConfig>(m_renderer->Filter())->SetRenderingMode(VMRMode_Renderless), S_OK);
+    EXPECT_EQ(CAllocator7::Install(m_renderer->Filter(), nullptr, m_presenter), E_INVALIDARG);
+    EXPECT_FALSE(m_presenter);
+    EXPECT_EQ(CAllocator7::Install(nullptr, GetDesktopWindow(), m_presenter), E_POINTER);
+    EXPECT_FALSE(m_presenter);
+}
+
+TEST_F(Presenter7Graph, PresentsFullHdIntoAHalfSizeWindow) {
+    constexpr int kPictures = 100;
+    CTestWindow window(960, 540);
+    ASSERT_NO_FATAL_FAILURE(Build(window.Video(), 1920, 1080));
+    const Rgb quarters[4] = {kRed, kGreen, kBlue, kYellow};
+    const auto picture = MakeRgbQuarters(1920, 1080, quarters);
+    ASSERT_TRUE(Shows(window, picture, [&] { return ShowsQuarters(window, quarters); }));
+
+    const uint64_t before = m_presenter->PresentedCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPictures; ++i) ASSERT_EQ(m_source->Push(picture), S_OK);
+    ASSERT_TRUE(window.WaitUntil([&] { return m_presenter->PresentedCount() - before >= kPictures; }));
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double rate = kPictures / spent.count();
+    std::printf("1920 x 1080 RGB through the renderer 7 into 960 x 540: %.0f pictures a second\n", rate);
+    RecordProperty("PicturesPerSecond", static_cast<int>(rate));
+    EXPECT_GE(rate, 20);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+"""The fallback renderer, through the DLL: in a host whose process cannot create the Video Mixing
+Renderer 9, the picture, the zoom and the tools' overlays come through the platform's Video Mixing
+Renderer 7 and our presenter, which draws them itself. The test camera's picture is 640 x 360, as is
+the host's window."""
+
+import pytest
+
+from camera import scene
+
+from .desktop import WHEEL_UP
+from .host import Host
+from .waiting import wait_until
+
+WIDTH, HEIGHT = scene.SIZE
+GREY = (128, 126, 128)
+VMR9_MISSING = "Video Mixing Renderer (VMR9) capabilities are required"
+SHAPES = (0x5E, 0xED, 0xFC)  # every region tool's shapes on this renderer
+TEXT, FRAME = (0x10, 0x10, 0xB4), (0x10, 0x10, 0xEB)  # the titles and the clock
+CORNERS = ("red", "green", "blue", "yellow")
+
+
+def to_pixels(x, y):
+    return x * WIDTH // 10000, y * HEIGHT // 10000
+
+
+def near(colour, expected, tolerance=14):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def shows_near(desktop, point, colour, reach=2):
+    """Whether a pixel within reach of the point shows the colour."""
+    image = desktop.screenshot().convert("RGB")
+    x, y = point
+    return any(near(image.getpixel((x + dx, y + dy)), colour) for dx in range(-reach, reach + 1)
+               for dy in range(-reach, reach + 1))
+
+
+def corner_colours(image):
+    return {name: scene.colour_in(image, scene.PATCHES[name][0]) for name in CORNERS}
+
+
+@pytest.fixture
+def playing(desktop, start_host, camera):
+    host = start_host("--without-vmr9")
+    host.play(camera)
+    desktop.wait_for_motion(count=2)
+    return host
+
+
+def test_the_picture_moves_the_right_way_up_in_the_colours_of_the_other_renderer(desktop, start_host, camera):
+    with Host(desktop) as other:
+        other.play(camera)
+        desktop.wait_for_motion(count=2)
+        vmr9 = desktop.screenshot()
+    vmr9.save("/tmp/vmr7-test-vmr9.png")
+    host = start_host("--without-vmr9")
+    host.play(camera)
+    numbers = desktop.wait_for_motion(count=3)
+    assert len(set(numbers)) == 3
+    vmr7 = desktop.screenshot()
+    vmr7.save("/tmp/vmr7-test-picture.png")
+    # The number blocks along the bottom read only the right way up; the corners tell the colours.
+    expected = corner_colours(vmr9)
+    for name, colour in corner_colours(vmr7).items():
+        assert near(colour, expected[name], 16), (name, colour, expected[name])
+        assert near(colour, scene.PATCHES[name][1], 12), (name, colour)
+    assert host.message_boxes == [VMR9_MISSING]
+
+
+def test_each_build_of_the_graph_tells_of_the_missing_renderer_once(desktop, start_host, start_camera):
+    camera = start_camera(clip="h264-240p")
+    host = start_host("--without-vmr9")
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert host.message_boxes == [VMR9_MISSING]
+    # A new picture size builds the graph again, with a presenter of its own.
+    since = host.mark()
+    camera.options.clip = "h265-360p"
+    host.wait_message("VIDEO_RESTART", since=since)
+    wait_until(lambda: host.get_vWidth().out == 640, what="the new size")
+    desktop.wait_for_motion()
+    assert host.message_boxes == [VMR9_MISSING] * 2
+
+
+def test_the_wheel_zooms_the_picture(desktop, playing):
+    host = playing
+    outside_box = (40, 150)  # left of the grey box until the zoom widens it
+    assert not near(desktop.screenshot().getpixel(outside_box), GREY)
+    assert host.put_bDigitalZoomOn(1).result == 0
+    for _ in range(8):
+        desktop.click((160, 90), WHEEL_UP)
+    wait_until(lambda: near(desktop.screenshot().getpixel(outside_box), GREY), what="the zoomed picture")
+    desktop.screenshot().save("/tmp/vmr7-test-zoom.png")
+    assert near(desktop.screenshot().getpixel((160, 90)), GREY)
+    assert host.put_bDigitalZoomOn(0).result == 0
+    wait_until(lambda: not near(desktop.screenshot().getpixel(outside_box), GREY), what="the whole picture")
+
+
+def test_a_rectangle_an_area_a_line_and_the_osd_are_drawn(desktop, playing):
+    host = playing
+    assert host.put_bROIOn(1).result == 0
+    assert host.addROIRect(1000, 1500, 3000, 2500).result == 0
+    assert host.getROIRectPos(0).outs == [1000, 1500, 3000, 2500]
+    left, top = to_pixels(1000, 1500)
+    right, bottom = to_pixels(4000, 4000)
+    for edge in [((left + right) // 2, top), ((left + right) // 2, bottom), (left, (top + bottom) // 2)]:
+        wait_until(lambda: shows_near(desktop, edge, SHAPES), what=f"the rectangle's edge at {edge}")
+    assert host.ShowOSD(0, 1, 1000, 7000, 0, 24, "标题 VMR7").result == 0
+    assert host.ShowTime(1, 6000, 500, 0, 20).result == 0
+    x, y = to_pixels(*host.getOSDTitlePos(0).outs)
+    wait_until(lambda: shows_near(desktop, (x, y + 12), FRAME), what="the title's frame")
+    image = desktop.screenshot().convert("RGB")
+    image.save("/tmp/vmr7-test-rectangle.png")
+    glyphs = [image.getpixel((x + dx, y + dy)) for dx in range(3, 80) for dy in range(3, 21)]
+    assert sum(near(colour, TEXT, 30) for colour in glyphs) > 20
+
+    host.put_bROIOn(0)
+    host.put_RegionInvasion(1)
+    assert host.addRegionInvasion(-1, 5000, 2000, 8000, 2500, 7500, 7000, 5500, 6000).result == 0
+    wait_until(lambda: shows_near(desktop, to_pixels(6500, 2250), SHAPES), what="the edge of the area")
+    desktop.screenshot().save("/tmp/vmr7-test-area.png")
+
+    host.put_RegionInvasion(0)
+    host.put_BorderDetection(1)
+    assert host.addBorderDetection(-1, 1000, 2000, 4000, 8000, "AtoB").result == 0
+    wait_until(lambda: shows_near(desktop, to_pixels(1750, 3500), SHAPES), what="the crossing line")
+    # The area went with its tool.
+    assert not shows_near(desktop, to_pixels(6500, 2250), SHAPES)
+    desktop.screenshot().save("/tmp/vmr7-test-line.png")
