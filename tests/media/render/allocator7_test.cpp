@@ -63,6 +63,9 @@ protected:
         return window.WaitUntil([&] { return m_source->Push(picture) == S_OK && shown(); });
     }
 
+    // Declared first, it goes last: the renderer and the presenter must be let go while COM still
+    // runs on this thread, whose graph would otherwise end it.
+    ComApartment m_apartment;
     std::unique_ptr<CGraphCtrl> m_graph;
     ComPtr<CPushSource> m_source;
     std::optional<CFilterCtrl> m_renderer;
