@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -504,6 +505,7 @@ private:
     void RegionInvasLButtonDown(POINT at);
     void RegionInvasLButtonDownNew(POINT at);
     void RegionInvasPress(POINT at, bool pageSelects);
+    void FinishShapePress(Point video, bool hit, bool pageSelects, const std::function<int()>& start);
     void BorderDetectLButtonDown(POINT at);
     void BorderDetectLButtonDownNew(POINT at);
     void BorderDetectPress(POINT at, bool pageSelects);

@@ -2,30 +2,11 @@
 
 import pytest
 
-from camera import scene
-
-from .desktop import RIGHT_BUTTON, WHEEL_UP
-from .test_regions import any_pixel_near, is_line, is_outline, near
+from .desktop import RIGHT_BUTTON
+from .screen import HEIGHT, WIDTH, any_pixel_near, near, page, settled, wait_for_the_whole_picture, \
+    zoom_in_with_the_wheel
+from .test_regions import is_line, is_outline
 from .waiting import wait_until
-
-WIDTH, HEIGHT = scene.SIZE
-GREY = (128, 126, 128)
-
-
-def page(x, y):
-    """A window point, as the page reads it: the window shows the whole picture."""
-    return x * 10000 // WIDTH, y * 10000 // HEIGHT
-
-
-def settled(read):
-    """The read-back once two in a row agree: the host handles the mouse as it comes."""
-    seen = []
-
-    def same():
-        seen.append(read())
-        return len(seen) > 1 and seen[-1] == seen[-2] and seen[-1]
-
-    return wait_until(same, what="the edit to settle")
 
 
 @pytest.fixture
@@ -84,19 +65,12 @@ def test_an_area_is_clicked_corner_by_corner_and_a_line_end_to_end(desktop, play
 
 def test_the_wheel_zooms_around_the_cursor_and_a_right_click_ends_it(desktop, playing):
     host = playing
-    outside_box = (40, 150)  # left of the grey box until the zoom widens it
-    assert not near(desktop.screenshot().getpixel(outside_box), GREY)
-    assert host.put_bDigitalZoomOn(1).result == 0
-    for _ in range(8):
-        desktop.click((160, 90), WHEEL_UP)
-    wait_until(lambda: near(desktop.screenshot().getpixel(outside_box), GREY), what="the zoomed picture")
-    # The point under the cursor stays: the box's corner went from (96, 36) away from it.
-    assert near(desktop.screenshot().getpixel((160, 90)), GREY)
+    zoom_in_with_the_wheel(desktop, host)
 
     desktop.click((160, 90), RIGHT_BUTTON)
     host.wait_message("DZOOM_EXIT", 8)
     assert host.get_bDigitalZoomOn().out == 0
-    wait_until(lambda: not near(desktop.screenshot().getpixel(outside_box), GREY), what="the whole picture")
+    wait_for_the_whole_picture(desktop)
 
 
 def test_a_title_is_dragged_and_stays_in_the_picture(desktop, playing):

@@ -6,15 +6,12 @@ import pytest
 
 from camera import scene
 
+from .screen import to_pixels
 from .waiting import wait_for_changes, wait_until
 
 WIDTH, HEIGHT = scene.SIZE
 INT_MIN, INT_MAX = -(2**31), 2**31 - 1
 FONT = 24
-
-
-def to_pixels(x, y):
-    return x * WIDTH // 10000, y * HEIGHT // 10000
 
 
 def is_text(colour):

@@ -3,20 +3,8 @@ the screen shows. The test camera's picture is 640 x 360, as is the host's windo
 
 import pytest
 
-from camera import scene
-
+from .screen import GREY, HEIGHT, any_pixel_near, near, to_pixels
 from .waiting import wait_until
-
-WIDTH, HEIGHT = scene.SIZE
-GREY = (128, 126, 128)  # the box that stands still in every picture
-
-
-def to_pixels(x, y):
-    return x * WIDTH // 10000, y * HEIGHT // 10000
-
-
-def near(colour, expected, tolerance=14):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
 def is_outline(colour):
@@ -25,14 +13,6 @@ def is_outline(colour):
 
 def is_line(colour):
     return colour[0] < 60 and colour[2] > 200
-
-
-def any_pixel_near(desktop, point, test, reach=2):
-    """Whether a pixel within reach of the point passes the test."""
-    image = desktop.screenshot().convert("RGB")
-    x, y = point
-    return any(test(image.getpixel((x + dx, y + dy))) for dx in range(-reach, reach + 1)
-               for dy in range(-reach, reach + 1))
 
 
 @pytest.fixture

@@ -7,24 +7,13 @@ import pytest
 
 from camera import scene
 
-from .desktop import WHEEL_UP
 from .host import Host
+from .screen import near, to_pixels, wait_for_the_whole_picture, zoom_in_with_the_wheel
 from .waiting import wait_until
-
-WIDTH, HEIGHT = scene.SIZE
-GREY = (128, 126, 128)
 VMR9_MISSING = "Video Mixing Renderer (VMR9) capabilities are required"
 SHAPES = (0x5E, 0xED, 0xFC)  # every region tool's shapes on this renderer
 TEXT, FRAME = (0x10, 0x10, 0xB4), (0x10, 0x10, 0xEB)  # the titles and the clock
 CORNERS = ("red", "green", "blue", "yellow")
-
-
-def to_pixels(x, y):
-    return x * WIDTH // 10000, y * HEIGHT // 10000
-
-
-def near(colour, expected, tolerance=14):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
 def shows_near(desktop, point, colour, reach=2):
@@ -84,16 +73,10 @@ def test_each_build_of_the_graph_tells_of_the_missing_renderer_once(desktop, sta
 
 def test_the_wheel_zooms_the_picture(desktop, playing):
     host = playing
-    outside_box = (40, 150)  # left of the grey box until the zoom widens it
-    assert not near(desktop.screenshot().getpixel(outside_box), GREY)
-    assert host.put_bDigitalZoomOn(1).result == 0
-    for _ in range(8):
-        desktop.click((160, 90), WHEEL_UP)
-    wait_until(lambda: near(desktop.screenshot().getpixel(outside_box), GREY), what="the zoomed picture")
+    zoom_in_with_the_wheel(desktop, host)
     desktop.screenshot().save("/tmp/vmr7-test-zoom.png")
-    assert near(desktop.screenshot().getpixel((160, 90)), GREY)
     assert host.put_bDigitalZoomOn(0).result == 0
-    wait_until(lambda: not near(desktop.screenshot().getpixel(outside_box), GREY), what="the whole picture")
+    wait_for_the_whole_picture(desktop)
 
 
 def test_a_rectangle_an_area_a_line_and_the_osd_are_drawn(desktop, playing):

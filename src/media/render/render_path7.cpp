@@ -3,15 +3,7 @@
 CRenderPath7::CRenderPath7(ComPtr<CAllocator7> presenter, int videoWidth, int videoHeight)
     : m_pPresenter(std::move(presenter)) {
     CSurfaceOverlay& overlay = m_pPresenter->Overlay();
-    m_regions.SetTargets(&overlay, &overlay);
-    m_regions.SetVideoSize(videoWidth, videoHeight);
-    m_osd.SetTarget(&overlay, videoWidth, videoHeight);
-}
-
-// The presenter itself stays held until the last holder lets go.
-void CRenderPath7::Detach() {
-    m_osd.SetTarget(nullptr, 0, 0);
-    m_regions.SetTargets(nullptr, nullptr);
+    Attach(&overlay, &overlay, videoWidth, videoHeight);
 }
 
 // Here the zoom keeps the rectangle drawn with it, and the grids' tools have no table.
@@ -27,27 +19,9 @@ void CRenderPath7::SetRectEditType(RectEditKind kind) {
     }
 }
 
-// A limit of one also means that the page has no use for labels.
-void CRenderPath7::SetRectArrLen(int limit) {
-    m_regions.SetRectArrLen(limit);
-    if (limit == 1) m_regions.SetLabelsOn(false);
-}
-
-// An empty title still shows its frame.
-void CRenderPath7::SetOSDTitleStr(int index, std::wstring_view text) {
-    m_osd.SetTitleText(index, text.empty() ? std::wstring_view(L" ") : text);
-}
-
-void CRenderPath7::SetOSDSpacing(int characterSpacing, int extraWidth) {
-    m_regions.SetLabelSpacing(characterSpacing, extraWidth);
-    m_osd.SetSpacing(characterSpacing, extraWidth);
-}
-
 // The page has always been told 1 on this renderer.
 int CRenderPath7::SetOSDStatus(bool editable) {
     m_pPresenter->Overlay().SetEditable(editable);
-    m_regions.Redraw();
-    m_osd.RedrawTime();
-    m_osd.RedrawTitles();
+    Redraw();
     return 1;
 }

@@ -1,5 +1,7 @@
 // Mouse editing of the intrusion areas (four corners, clicked one after the other) and of the
 // crossing lines and the over-line (two ends), in both behaviours that setIllegalStatus selects.
+#include <functional>
+
 #include "media/graphs/preview_graph.h"
 #include "player/tools/shape_geometry.h"
 #include "vkcamera/camera_base.h"
@@ -31,6 +33,30 @@ int32_t CVKCameraBase::AreaPartAt(Point video, const EditRect& area, bool inside
     if (const std::optional<size_t> corner = NearCorner(video, QuadCorners(area), margin))
         return CURSOR_CORNER_1 + static_cast<int32_t>(*corner);
     return inside ? CURSOR_SHAPE_MOVE : CURSOR_SHAPE_IDLE;
+}
+
+// After a press that picked no shape: one starts at the point when the table has room, unless the
+// page starts it itself; the page hears which shape is current, and the cursor follows.
+void CVKCameraBase::FinishShapePress(Point video, bool hit, bool pageSelects,
+                                     const std::function<int()>& start) {
+    IRenderPath& path = m_pPreviewGraph->RenderPath();
+    if (!hit && !path.IsRectArrFull() && !m_bOSDPicked) {
+        SaveShape({video, kUnset, kUnset, kUnset});
+        if (pageSelects) {
+            m_nCurRegion = -1;
+        } else {
+            m_nEditState = CURSOR_SHAPE_DRAW;
+            m_bShapeInProgress = 1;
+            m_nCurRegion = start();
+            ++m_nShapePoints;
+            SendCursor(m_nEditState);
+            return;
+        }
+    } else if (!hit && path.IsRectArrFull() && !m_bOSDPicked) {
+        m_nEditState = CURSOR_DENIED;
+    }
+    SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+    SendCursor(m_nEditState);
 }
 
 void CVKCameraBase::RegionInvasLButtonDown(POINT at) { RegionInvasPress(at, false); }
@@ -94,23 +120,7 @@ void CVKCameraBase::RegionInvasPress(POINT at, bool pageSelects) {
         hit = true;
         break;
     }
-    if (!hit && !path.IsRectArrFull() && !m_bOSDPicked) {
-        SaveShape({video, kUnset, kUnset, kUnset});
-        if (pageSelects) {
-            m_nCurRegion = -1;
-        } else {
-            m_nEditState = CURSOR_SHAPE_DRAW;
-            m_bShapeInProgress = 1;
-            m_nCurRegion = StoreArea(-1);
-            ++m_nShapePoints;
-            SendCursor(m_nEditState);
-            return;
-        }
-    } else if (!hit && path.IsRectArrFull() && !m_bOSDPicked) {
-        m_nEditState = CURSOR_DENIED;
-    }
-    SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
-    SendCursor(m_nEditState);
+    FinishShapePress(video, hit, pageSelects, [this] { return StoreArea(-1); });
 }
 
 void CVKCameraBase::BorderDetectLButtonDown(POINT at) { BorderDetectPress(at, false); }
@@ -161,23 +171,7 @@ void CVKCameraBase::BorderDetectPress(POINT at, bool pageSelects) {
         hit = true;
         break;
     }
-    if (!hit && !path.IsRectArrFull() && !m_bOSDPicked) {
-        SaveShape({video, kUnset, kUnset, kUnset});
-        if (pageSelects) {
-            m_nCurRegion = -1;
-        } else {
-            m_nEditState = CURSOR_SHAPE_DRAW;
-            m_bShapeInProgress = 1;
-            m_nCurRegion = StoreLine(-1, m_nDetectDirection);
-            ++m_nShapePoints;
-            SendCursor(m_nEditState);
-            return;
-        }
-    } else if (!hit && path.IsRectArrFull() && !m_bOSDPicked) {
-        m_nEditState = CURSOR_DENIED;
-    }
-    SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
-    SendCursor(m_nEditState);
+    FinishShapePress(video, hit, pageSelects, [this] { return StoreLine(-1, m_nDetectDirection); });
 }
 
 void CVKCameraBase::InvasionMouseMove(POINT at) {
