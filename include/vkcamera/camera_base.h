@@ -493,6 +493,7 @@ private:
     void StepGrid(POINT at);
     void RectPTZLButtonDown(POINT at);
     void RectPTZLMouseMove(POINT at);
+    void DragQuad(Point video);
     void ReleasePTZCover();
     void ReleaseAreaDrawn();
     void OSDLButtonDown(POINT at);

@@ -148,22 +148,29 @@ void CVKCameraBase::RectPTZLButtonDown(POINT at) {
 void CVKCameraBase::RectPTZLMouseMove(POINT at) {
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = ToVideo(at);
-    const Quad saved = SavedShape();
     if (m_nEditState == CURSOR_CREATE) {
         EditRect rect = RectOf(CalcStartEndPos({m_aEditRef[0], m_aEditRef[1]}, video, VideoExtent()));
         rect.selected = true;
         m_nCurRegion = path.EditRectArr(m_nCurRegion, rect);
-    } else if (m_nEditState == CURSOR_SHAPE_MOVE) {
-        path.EditRectArr(m_nCurRegion, QuadRect(MoveShape(saved, {m_ptShapePress.x, m_ptShapePress.y}, video,
-                                                          VideoExtent())));
+    } else {
+        DragQuad(video);
+    }
+}
+
+// The whole quadrilateral follows the mouse from the press, or the corner pressed does; a corner
+// that would fold the shape stays where it is, so that it remains strictly convex.
+void CVKCameraBase::DragQuad(Point video) {
+    Quad saved = SavedShape();
+    if (m_nEditState == CURSOR_SHAPE_MOVE) {
+        m_pPreviewGraph->RenderPath().EditRectArr(
+            m_nCurRegion,
+            QuadRect(MoveShape(saved, {m_ptShapePress.x, m_ptShapePress.y}, video, VideoExtent())));
     } else if (m_nEditState >= CURSOR_CORNER_1 && m_nEditState <= CURSOR_CORNER_4) {
-        // A cover stays strictly convex: a move that would fold it is ignored.
         const auto corner = static_cast<size_t>(m_nEditState - CURSOR_CORNER_1);
         if (!ConvexWithCorner(saved, corner, video)) return;
-        Quad moved = saved;
-        moved[corner] = video;
-        SaveShape(moved);
-        path.EditRectArr(m_nCurRegion, QuadRect(moved));
+        saved[corner] = video;
+        SaveShape(saved);
+        StoreArea(m_nCurRegion);
     }
 }
 

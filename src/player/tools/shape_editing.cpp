@@ -202,15 +202,8 @@ void CVKCameraBase::InvasionMouseMove(POINT at) {
     }
     if (m_nEditState == CURSOR_SHAPE_DRAW) {
         StoreArea(m_nCurRegion);
-    } else if (m_nEditState == CURSOR_SHAPE_MOVE) {
-        path.EditRectArr(m_nCurRegion, QuadRect(MoveShape(saved, {m_ptShapePress.x, m_ptShapePress.y}, video,
-                                                          VideoExtent())));
-    } else if (m_nEditState >= CURSOR_CORNER_1 && m_nEditState <= CURSOR_CORNER_4) {
-        const auto corner = static_cast<size_t>(m_nEditState - CURSOR_CORNER_1);
-        if (!ConvexWithCorner(saved, corner, video)) return;
-        saved[corner] = video;
-        SaveShape(saved);
-        StoreArea(m_nCurRegion);
+    } else {
+        DragQuad(video);
     }
 }
 
