@@ -389,37 +389,37 @@ public:
     void BackgroundPaint();         // paints the background and the banner of m_nErrorState
     void WindowSizeUpdate();        // fits the video window to the control window
     void SetFullScreenExe(int on);  // refused while a tool is on
-    BOOL GetFullScreen();
+    BOOL GetFullScreen();           // TRUE while the video window fills the screen
 
     // Connection settings and reconnection.
-    BOOL SetAuthType(int type);
-    BOOL SetCloudUser(const wchar_t* user);
-    BOOL SetCloudToken(const wchar_t* token);
-    BOOL SetCloudDevMacAddr(const wchar_t* mac);
-    BOOL SetCloudDevIPAddr(const wchar_t* address);
-    BOOL SetCloudDevDNS(const wchar_t* name);
-    BOOL SetCloudTimeout(int timeout);
-    void AutoReconnect();                          // restarts a live view whose connection has ended
-    void ReconnectProc(int type, int code);        // takes a cloud notification
-    void RelayToP2PProc(int type, int mediaKind);  // lets the P2P channel take over from the relay
-    void ChangeConnectTypeProc(int cloudChannels);
-    int DeviceControlProc();  // always -1: there is no transport for device commands
+    BOOL SetAuthType(int type);                      // 0 or 1; FALSE for anything else
+    BOOL SetCloudUser(const wchar_t* user);          // the cloud fields: FALSE when null or too long
+    BOOL SetCloudToken(const wchar_t* token);        // kept to be copied into the stream objects
+    BOOL SetCloudDevMacAddr(const wchar_t* mac);     // at most 17 characters
+    BOOL SetCloudDevIPAddr(const wchar_t* address);  // at most 15 characters
+    BOOL SetCloudDevDNS(const wchar_t* name);        // FALSE when null or too long
+    BOOL SetCloudTimeout(int timeout);               // seconds; FALSE unless positive
+    void AutoReconnect();                            // restarts a live view whose connection has ended
+    void ReconnectProc(int type, int code);          // takes a cloud notification
+    void RelayToP2PProc(int type, int mediaKind);    // lets the P2P channel take over from the relay
+    void ChangeConnectTypeProc(int cloudChannels);   // tells the live stream objects the channel kind
+    int DeviceControlProc();                         // always -1: there is no transport for device commands
 
     // Live view. keepCloud keeps the choice between direct and cloud channels.
-    BOOL PlayVideoCall(int keepCloud);
-    BOOL PlayAudioCall(int keepCloud);
+    BOOL PlayVideoCall(int keepCloud);  // starts the reconnect timer and the stream; FALSE without windows
+    BOOL PlayAudioCall(int keepCloud);  // the same for the sound
     BOOL InitVideoSocketController(int keepCloud);  // starts the current stream, or restarts it
     BOOL InitAudioSocketController(int keepCloud);  // the same for a separate live audio stream
-    BOOL StartVideoSocketReceiving();
-    BOOL StartAudioSocketReceiving();
-    BOOL InitPreviewVideoGraph();  // builds the graph for the stream's format, if that changed
-    BOOL InitPreviewAudioGraph();
-    BOOL PlayVideoGraph();  // builds and runs the graph and lets the frames in
-    BOOL PlayAudioGraph();
-    BOOL IsVideoPlaying();
-    BOOL IsAudioPlaying();
-    int GetResolution();  // 0 for 640 x 480, 1 for 320 x 240, otherwise -1
-    int GetAudioVolume();
+    BOOL StartVideoSocketReceiving();  // hands the current stream object its settings and starts its threads
+    BOOL StartAudioSocketReceiving();  // the same for the separate live audio stream
+    BOOL InitPreviewVideoGraph();      // builds the graph for the stream's format, if that changed
+    BOOL InitPreviewAudioGraph();  // builds the sound's branch for the stream's audio format, if that changed
+    BOOL PlayVideoGraph();         // builds and runs the graph and lets the frames in
+    BOOL PlayAudioGraph();         // builds and runs the sound's branch at the page's volume
+    BOOL IsVideoPlaying();         // TRUE while the picture's graph runs
+    BOOL IsAudioPlaying();         // TRUE while the sound's graph runs
+    int GetResolution();           // 0 for 640 x 480, 1 for 320 x 240, otherwise -1
+    int GetAudioVolume();          // as last set, 0 to 100
     BOOL ChangeResolution(int resolution);                 // does nothing
     BOOL SetMDHeightAndWidthCount(int rows, int columns);  // does nothing
     long MDLButtonDown(POINT point);                       // does nothing
@@ -427,98 +427,107 @@ public:
 
     // Recording and storage. A path or a name is written into 256 characters.
     BOOL InitCaptureGraph(int ignored);  // builds the record graph for a new file
-    BOOL PlayRecordGraph();
+    BOOL PlayRecordGraph();              // runs the record graph; FALSE when its file could not be opened
     void getStoragePath(wchar_t* root, int playback, int download, int& fallback);  // makes its folders too
     long createStoragePath(const wchar_t* root, int playback, int download);        // and saves the root
-    long createDir(const wchar_t* path);
-    long startSaveFile(_FILE_TYPE type);  // chooses a path that is not taken
-    long endSaveFile();
-    long generateFileName(_FILE_TYPE type, wchar_t* name);
+    long createDir(const wchar_t* path);                    // makes the folder and every missing one above it
+    long startSaveFile(_FILE_TYPE type);                    // chooses a path that is not taken
+    long endSaveFile();                                     // 1 while the video or picture folder is unknown
+    long generateFileName(_FILE_TYPE type, wchar_t* name);  // device name, address and stream time
 
     // Playback and download.
-    long SetSpeedPlaybackControlMode();
-    long SetSourceFilterRate(const wchar_t* scale);
-    int GetPlaySockChannelId();
+    long SetSpeedPlaybackControlMode();  // tells the receiver whether the camera paces the playback
+    long SetSourceFilterRate(const wchar_t* scale);  // a scale such as "1/2" sets the receiver's rate
+    int GetPlaySockChannelId();           // the channel id that the camera gave the current stream, or -1
     BOOL InitDownloadSocketController();  // stops a running download and starts the next
-    BOOL StartFileSocketDownload();
-    long generateDownloadFilePath(_FILE_TYPE type);
-    long generateDownloadFileName(_FILE_TYPE type, wchar_t* name);
+    BOOL StartFileSocketDownload();       // chooses the file and starts the download's thread
+    long generateDownloadFilePath(_FILE_TYPE type);  // into m_szDownloadFile, in the download folders
+    long generateDownloadFileName(_FILE_TYPE type, wchar_t* name);  // from the recording's start time
 
     // Talk.
-    BOOL StartSpeakerCall();
-    BOOL InitSpeakGraph();
-    BOOL InitSpeakSocketController();
-    BOOL StartSpeakSocket();  // the host's answer to WM_PLAYER_SPEAK_SOCK_RESTART
+    BOOL StartSpeakerCall();           // builds and runs the talk graph, then starts talk's stream object
+    BOOL InitSpeakGraph();             // builds the talk graph afresh for the sample rate of the moment
+    BOOL InitSpeakSocketController();  // makes talk's stream object, or readies it for a new session
+    BOOL StartSpeakSocket();           // the host's answer to WM_PLAYER_SPEAK_SOCK_RESTART
 
     // The tools and their mouse editing.
-    BOOL chkConflict();  // TRUE while no tool and no full screen is active
-    void SetRectArrLen(int limit);
+    BOOL chkConflict();             // TRUE while no tool and no full screen is active
+    void SetRectArrLen(int limit);  // how many regions the current tool may hold
 
 private:
     // What the tools' members share; src/player/tools/ holds them.
     static constexpr unsigned kQuadCoordinates = 8;
     static constexpr unsigned kLineCoordinates = 4;
-    long SwitchTool(int32_t& field, int32_t kind, long value);
-    long SwitchGrid(int32_t grid, long value);
-    IRenderPath* ToolPath() const;  // null without a preview graph
-    bool CanAddRegion(bool toolOn, bool testFull) const;
-    long AddScriptRect(bool toolOn, long x, long y, long w, long h, bool rounded = false);
-    long DeleteRegion(bool toolOn, long n, bool tellSelection);
-    long ReadScriptRect(bool toolOn, long index, bool alignPosition, long* x, long* y, long* w, long* h);
+    long SwitchTool(int32_t& field, int32_t kind,
+                    long value);                // switches one tool on or off, and the others off
+    long SwitchGrid(int32_t grid, long value);  // the same for the compensation and white-balance grids
+    IRenderPath* ToolPath() const;              // null without a preview graph
+    bool CanAddRegion(bool toolOn,
+                      bool testFull) const;  // a tool that is on, a picture, and room in the table
+    long AddScriptRect(bool toolOn, long x, long y, long w, long h,
+                       bool rounded = false);  // adds a rectangle given in page units
+    long DeleteRegion(bool toolOn, long n,
+                      bool tellSelection);  // deletes the selected entry, or all when n is negative
+    long ReadScriptRect(bool toolOn, long index, bool alignPosition, long* x, long* y, long* w,
+                        long* h);  // in page units
     template <class Out>
-    long ReadRegionLimit(bool toolOn, Out* out);
-    bool ReadShape(bool toolOn, long index, int* out, unsigned count, unsigned wanted, bool videoRunning);
-    long SetGridReso(int32_t grid, long columns, long rows);
-    long AddGridRect(int32_t grid, long x, long y, long w, long h);
-    long ReadGridRect(int32_t grid, long index, long* x, long* y, long* w, long* h);
-    void TellRegionSelected(int index, bool post);
+    long ReadRegionLimit(bool toolOn, Out* out);  // the tool's table size
+    bool ReadShape(bool toolOn, long index, int* out, unsigned count, unsigned wanted,
+                   bool videoRunning);                        // corners in page units
+    long SetGridReso(int32_t grid, long columns, long rows);  // 1 to 17 cells each way
+    long AddGridRect(int32_t grid, long x, long y, long w,
+                     long h);  // a rectangle snapped to the grid's cells
+    long ReadGridRect(int32_t grid, long index, long* x, long* y, long* w, long* h);  // in page units
+    void TellRegionSelected(int index, bool post);  // posts or sends WM_PLAYER_REGION_SELECT
     EditRect QuadFromPage(const std::array<long, 8>& corners) const;  // corners in order round it
 
     // Mouse editing.
-    bool RectToolOn() const;
-    bool ShapeToolOn() const;
-    bool RefusesMouse();
-    void PostCursor(int32_t kind) const;
-    void SendCursor(int32_t kind) const;
-    std::optional<POINT> CursorInControl() const;
-    Point ToVideo(POINT window) const;
-    Point SnapPress(Point video) const;
-    void RestoreBrowserFrame();
-    void HoverRects(POINT at);
-    std::vector<int> RegionOrder(const IRenderPath& path) const;
-    void SetEditRef(const RectGrab& grab);
-    void RectLButtonDown(POINT at);
-    void RectMouseMove(POINT at);
-    bool PickGridRect(POINT at, Point video, Point margin);
-    void StepGrid(POINT at);
-    void RectPTZLButtonDown(POINT at);
-    void RectPTZLMouseMove(POINT at);
-    void DragQuad(Point video);
-    void ReleasePTZCover();
-    void ReleaseAreaDrawn();
-    void OSDLButtonDown(POINT at);
-    void OSDMouseMove(POINT at);
-    std::array<Point, 4> SavedShape() const;
-    void SaveShape(const std::array<Point, 4>& shape);
-    int StoreArea(int index);
-    int StoreLine(int index, int32_t direction);
-    int32_t AreaPartAt(Point video, const EditRect& area, bool insideFirst) const;
-    void RegionInvasLButtonDown(POINT at);
-    void RegionInvasLButtonDownNew(POINT at);
-    void RegionInvasPress(POINT at, bool pageSelects);
+    bool RectToolOn() const;                       // a tool edited as rectangles is on
+    bool ShapeToolOn() const;                      // the intrusion area or a line tool is on
+    bool RefusesMouse();                           // no running picture, full screen, or nothing to edit
+    void PostCursor(int32_t kind) const;           // asks the host for a cursor through WM_SETCURSOR, later
+    void SendCursor(int32_t kind) const;           // and at once
+    std::optional<POINT> CursorInControl() const;  // the cursor relative to the control window
+    Point ToVideo(POINT window) const;             // window pixels to video pixels
+    Point SnapPress(Point video) const;            // to the grid of the tool that is on
+    void RestoreBrowserFrame();                    // restores a minimised browser frame
+    void HoverRects(POINT at);                     // sets the cursor for what lies under it
+    std::vector<int> RegionOrder(
+        const IRenderPath& path) const;                      // the entries that a press tests, topmost first
+    void SetEditRef(const RectGrab& grab);                   // remembers what a press grabbed
+    void RectLButtonDown(POINT at);                          // starts drawing, moving or resizing a rectangle
+    void RectMouseMove(POINT at);                            // goes on with it
+    bool PickGridRect(POINT at, Point video, Point margin);  // grabs a rectangle of a grid tool
+    void StepGrid(POINT at);                                 // moves or resizes it by whole cells
+    void RectPTZLButtonDown(POINT at);                       // starts a PTZ cover
+    void RectPTZLMouseMove(POINT at);                        // goes on with it
+    void DragQuad(Point video);               // moves a PTZ cover or an area, whole or by a corner
+    void ReleasePTZCover();                   // ends a PTZ cover's edit and posts WM_PLAYER_PTZ_COVER_EDIT
+    void ReleaseAreaDrawn();                  // ends a focus or exposure area and posts WM_PLAYER_AREA_DRAWN
+    void OSDLButtonDown(POINT at);            // picks up a title or the clock
+    void OSDMouseMove(POINT at);              // drags it, inside the picture
+    std::array<Point, 4> SavedShape() const;  // the shape being edited
+    void SaveShape(const std::array<Point, 4>& shape);  // stores it
+    int StoreArea(int index);                           // writes it into the area table; the entry's index
+    int StoreLine(int index, int32_t direction);        // writes it into the line table; the entry's index
+    int32_t AreaPartAt(Point video, const EditRect& area,
+                       bool insideFirst) const;         // a corner, the inside or nothing
+    void RegionInvasLButtonDown(POINT at);              // a press on the intrusion tool
+    void RegionInvasLButtonDownNew(POINT at);           // in the behaviour where the page selects
+    void RegionInvasPress(POINT at, bool pageSelects);  // what both share
     void FinishShapePress(Point video, bool hit, bool pageSelects, const std::function<int()>& start);
-    void BorderDetectLButtonDown(POINT at);
-    void BorderDetectLButtonDownNew(POINT at);
-    void BorderDetectPress(POINT at, bool pageSelects);
-    void InvasionMouseMove(POINT at);
-    void BorderDetectMouseMove(POINT at);
-    void ReleaseShape();
+    void BorderDetectLButtonDown(POINT at);              // a press on a line tool
+    void BorderDetectLButtonDownNew(POINT at);           // in the behaviour where the page selects
+    void BorderDetectPress(POINT at, bool pageSelects);  // what both share
+    void InvasionMouseMove(POINT at);                    // follows the cursor with the area being edited
+    void BorderDetectMouseMove(POINT at);                // with the line being edited
+    void ReleaseShape();                                 // ends an area's or a line's drag
 
     // Digital zoom.
-    Extent VideoExtent() const;
-    Extent ZoomFrame() const;
-    void ShowZoomView();
-    void ZoomAt(double fractionX, double fractionY);
+    Extent VideoExtent() const;                       // the picture's size in video pixels
+    Extent ZoomFrame() const;                         // what the zoom shows, in video pixels
+    void ShowZoomView();                              // hands the zoom rectangle to the renderer
+    void ZoomAt(double fractionX, double fractionY);  // zooms around that point of the window
     double m_dZoomShown = 1.0;  // the factor of what the zoom shows, from its top-left corner
     double m_dZoomLeft = 0;     // in video pixels
     double m_dZoomTop = 0;
@@ -683,23 +692,23 @@ protected:
 
 private:
     // The player object.
-    void TearDown();
-    long ReturnText(wchar_t** out, const wchar_t* text) const;
-    long ReturnPath(wchar_t** out, const wchar_t* path) const;
-    bool IsIEProtected() const;
+    void TearDown();                                            // stops the streams, then frees the graphs
+    long ReturnText(wchar_t** out, const wchar_t* text) const;  // as the browser type wants it
+    long ReturnPath(wchar_t** out, const wchar_t* path) const;  // the same into the host's 256 characters
+    bool IsIEProtected() const;                                 // an IE host in protected mode
 
     // Connections and live view.
-    CVKCamSock* CurrentSock() const;  // of the play mode
-    StreamConfig MakeStreamConfig(int32_t mediaKind);
-    void StartReconnectTimer();
-    void UpdateScale(const VideoFormatInfo& format);
-    void ApplyDisplaySize();
-    long PutDisplaySide(int32_t& side, long value);
+    CVKCamSock* CurrentSock() const;                   // of the play mode
+    StreamConfig MakeStreamConfig(int32_t mediaKind);  // the connection settings for one stream object
+    void StartReconnectTimer();                        // once per player
+    void UpdateScale(const VideoFormatInfo& format);   // video pixels for each window pixel
+    void ApplyDisplaySize();                           // hands the display size to the graph
+    long PutDisplaySide(int32_t& side, long value);    // one side of it
 
     // Recording.
-    bool UsesSplitTimer() const;
-    void CloseRecordFile();
-    void ApplyFullScreenLayout();
+    bool UsesSplitTimer() const;   // recordings split every hour, except in protected mode
+    void CloseRecordFile();        // ends the record graph and its file
+    void ApplyFullScreenLayout();  // fits the windows to full screen or back
 
     wchar_t m_szFallbackPassword[65] = {};
     std::wstring m_pluginVersion;  // what get_pluginVersion last returned to a host of BROWSER_TYPE_OTHER
