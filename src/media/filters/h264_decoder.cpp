@@ -6,6 +6,7 @@
 
 #include "core/media_types.h"
 #include "media/overlay/text_slots.h"
+#include "platform/diagnostics.h"
 #include "vkcamera/messages.h"
 
 namespace {
@@ -259,6 +260,9 @@ void CFilterH264Decoder::DrawOverlays(const Yv12Planes& planes) {
 void CFilterH264Decoder::FollowAnnouncedLayout(IMediaSample& output) {
     MediaTypePtr announced;
     if (output.GetMediaType(announced.Put()) != S_OK || !announced) return;
+    if (const VIDEOINFOHEADER* info = VideoInfoOf(*announced.Get());
+        info && info->bmiHeader.biWidth != m_nInWidth)
+        Diagnostic("!!!!!!!!%ld\n", static_cast<long>(info->bmiHeader.biWidth));
     if (m_bRgbOutput) {
         if (const RgbLayout layout = RgbLayoutOf(*announced.Get(), m_nInWidth); layout.stride > 0)
             m_rgbLayout = layout;

@@ -14,9 +14,20 @@ bool HasFriendlyName(IMoniker& device) {
 
 }  // namespace
 
-HRESULT CFilterCtrl::CreateInstance() { return m_filter.Create(m_clsid); }
+// A creator holds one filter: asked for another, it lets go of the one it has.
+HRESULT CFilterCtrl::CreateInstance() {
+    if (m_filter || FAILED(m_filter.Create(m_clsid))) {
+        m_filter.Reset();
+        return kNoFilter;
+    }
+    return S_OK;
+}
 
 HRESULT CFilterCtrl::AddToGraph() {
+    if (m_filter) {
+        m_filter.Reset();
+        return kNoFilter;
+    }
     HRESULT result = CreateInstance();
     if (result == S_OK) result = m_graph.AddFilter(m_filter.Get(), m_name);
     if (FAILED(result)) m_filter.Reset();

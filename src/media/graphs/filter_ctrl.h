@@ -10,6 +10,10 @@ public:
         : m_graph(graph), m_clsid(clsid), m_name(name) {}
     virtual ~CFilterCtrl() = default;
 
+    // The result of a creation that left no filter: a filter was held already, which is let go,
+    // or none could be made.
+    static constexpr HRESULT kNoFilter = 1;
+
     HRESULT AddToGraph();
     // For a filter that is configured before it joins the graph.
     virtual HRESULT CreateInstance();

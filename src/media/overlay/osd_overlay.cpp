@@ -82,7 +82,8 @@ void COSDOverlay::DrawTime() {
 
 void COSDOverlay::DrawTitle(int index) {
     const Title& title = m_titles[index];
-    if (title.show && title.text) Render(index, *title.text, {title.box.x, title.box.y});
+    if (!title.show || (!title.text && !m_bDrawsUntitled)) return;
+    Render(index, title.text ? std::wstring_view(*title.text) : kNoText, {title.box.x, title.box.y});
 }
 
 bool COSDOverlay::ShowTime(bool show, Point at, int fontSize) {
@@ -167,6 +168,11 @@ std::optional<Box> COSDOverlay::GetTitlePos(int index) const {
     if (index < 0 || index >= kOSDTitleCount) return std::nullopt;
     const std::lock_guard hold(m_csText);
     return m_titles[index].box;
+}
+
+void COSDOverlay::SetDrawsUntitled(bool on) {
+    const std::lock_guard hold(m_csText);
+    m_bDrawsUntitled = on;
 }
 
 void COSDOverlay::SetSpacing(int characterSpacing, int extraWidth) {

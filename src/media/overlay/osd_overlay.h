@@ -41,11 +41,14 @@ public:
     void SetClockText(std::wstring_view time, std::wstring_view weekDay);
 
     // False for an index outside 0 .. kOSDTitleCount - 1. A title is measured as "NULL" and drawn
-    // not at all until it has a text.
+    // not at all until it has a text, unless SetDrawsUntitled asks for it.
     bool SetTitleText(int index, std::wstring_view text);
     bool ShowTitle(int index, bool show, Point at, int fontSize);
     bool MoveTitle(int index, Point at);  // also false without a decoder
     std::optional<Box> GetTitlePos(int index) const;
+
+    // Where the renderer draws them so, a shown title that has no text yet shows "NULL" itself.
+    void SetDrawsUntitled(bool on);
 
     // Added to each character's width and once to each text's.
     void SetSpacing(int characterSpacing, int extraWidth);
@@ -83,6 +86,7 @@ private:
     bool m_bWeekShown = false;
     std::wstring m_szWeek = L"星期五";
     std::array<Title, kOSDTitleCount> m_titles;
+    bool m_bDrawsUntitled = false;
     int m_nCharSpacing = 0;
     int m_nExtraWidth = 0;
 };

@@ -4,6 +4,8 @@ CRenderPath7::CRenderPath7(ComPtr<CAllocator7> presenter, int videoWidth, int vi
     : m_pPresenter(std::move(presenter)) {
     CSurfaceOverlay& overlay = m_pPresenter->Overlay();
     Attach(&overlay, &overlay, videoWidth, videoHeight);
+    // On this renderer a title that is shown before it has a text reads "NULL".
+    m_osd.SetDrawsUntitled(true);
 }
 
 // Here the zoom keeps the rectangle drawn with it, and the grids' tools have no table.

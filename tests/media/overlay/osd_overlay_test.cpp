@@ -207,6 +207,16 @@ TEST(OSDOverlay, TitlesAreMeasuredAsNullUntilTheyHaveAText) {
     model.osd.ShowTitle(3, true, {1900, 1070}, 40);
     EXPECT_EQ(model.osd.GetTitlePos(3), (Box{1920 - 200, 1040, 4 * 40 + 2 * 20, 40}));
 
+    // Where the renderer asks for it, a title without a text shows the word it is measured by.
+    Model named;
+    named.osd.SetDrawsUntitled(true);
+    named.osd.ShowTitle(2, true, {1900, 1070}, 40);
+    EXPECT_EQ(named.TextsOf(2), std::vector<std::wstring>{L"NULL"});
+    EXPECT_EQ(named.decoder.rendered[0].at, (Point{1840, 1040}));
+    named.osd.SetTitleText(2, L"标题");
+    named.osd.RedrawTitles();
+    EXPECT_EQ(named.TextsOf(2).back(), L"标题");
+
     // A long text is cut.
     model.osd.SetTitleText(1, std::wstring(100'000, L'x'));
     model.osd.ShowTitle(1, true, {0, 0}, 10);

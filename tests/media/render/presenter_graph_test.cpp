@@ -157,4 +157,26 @@ TEST_F(PresenterGraph, PresentsFullHdIntoAHalfSizeWindow) {
     RecordProperty("PicturesPerSecond", static_cast<int>(rate));
 }
 
+TEST(FilterCtrl, HoldsOneFilterAndAnswersOneWheneverItIsLeftWithout) {
+    const ComApartment apartment;
+    const auto graph = CGraphCtrl::Create();
+    ASSERT_TRUE(graph);
+    CFilterCtrl renderer(*graph, CLSID_VideoMixingRenderer9, L"Video Renderer");
+    EXPECT_EQ(renderer.AddToGraph(), S_OK);
+    EXPECT_NE(renderer.Filter(), nullptr);
+    // A second request lets go of the first filter instead of making another.
+    EXPECT_EQ(renderer.AddToGraph(), CFilterCtrl::kNoFilter);
+    EXPECT_EQ(renderer.Filter(), nullptr);
+    EXPECT_EQ(renderer.CreateInstance(), S_OK);
+    EXPECT_EQ(renderer.CreateInstance(), CFilterCtrl::kNoFilter);
+    EXPECT_EQ(renderer.Filter(), nullptr);
+
+    constexpr GUID kNoSuchClass = {
+        0x5A1D0E2C, 0x7B44, 0x4C1E, {0x9F, 0x31, 0x0D, 0x6A, 0x2E, 0x8B, 0x47, 0x13}};
+    CFilterCtrl missing(*graph, kNoSuchClass, L"Missing");
+    EXPECT_EQ(missing.CreateInstance(), CFilterCtrl::kNoFilter);
+    EXPECT_EQ(missing.AddToGraph(), CFilterCtrl::kNoFilter);
+    EXPECT_EQ(missing.Filter(), nullptr);
+}
+
 }  // namespace
