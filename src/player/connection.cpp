@@ -4,6 +4,7 @@
 #include "media/graphs/preview_graph.h"
 #include "platform/text.h"
 #include "player/page_values.h"
+#include "player/reconnect_check.h"
 #include "stream/cam_sock.h"
 #include "vkcamera/camera_base.h"
 
@@ -15,6 +16,12 @@ long StorePort(int32_t& member, long port) {
     if (!IsPort(port)) return 1;
     member = port;
     return 0;
+}
+
+ReconnectStep ReconnectStepOf(const CVKCamSock* sock) {
+    if (!sock) return ReconnectStep::kNothing;
+    return NextReconnectStep(
+        {sock->m_bKeepRunning, sock->IsReceiving(), sock->IsRelayReceiving(), sock->IsP2PReceiving()});
 }
 
 }  // namespace
@@ -157,14 +164,28 @@ long CVKCameraBase::OnReconnect(UINT, WPARAM, LPARAM, BOOL&) {
 // A stream object that was stopped for good is never started again.
 void CVKCameraBase::AutoReconnect() {
     if (m_nPlayMode == PLAY_MODE_NONE) return;
-    if (m_pLiveVideoSock && m_pLiveVideoSock->m_bKeepRunning && !m_pLiveVideoSock->IsReceiving()) {
+    switch (ReconnectStepOf(m_pLiveVideoSock.get())) {
+    case ReconnectStep::kRestart:
         PlayVideo();
         if (m_bSpeakRequested) {
             StopSpeaker();
             StartSpeaker();
         }
+        break;
+    case ReconnectStep::kRestartP2P:
+        m_pLiveVideoSock->StopP2PReceive();
+        StartVideoSocketReceiving();
+        break;
+    case ReconnectStep::kNothing: break;
     }
-    if (m_pLiveAudioSock && m_pLiveAudioSock->m_bKeepRunning && !m_pLiveAudioSock->IsReceiving()) PlayAudio();
+    switch (ReconnectStepOf(m_pLiveAudioSock.get())) {
+    case ReconnectStep::kRestart: PlayAudio(); break;
+    case ReconnectStep::kRestartP2P:
+        m_pLiveAudioSock->StopP2PReceive();
+        StartAudioSocketReceiving();
+        break;
+    case ReconnectStep::kNothing: break;
+    }
 }
 
 long CVKCameraBase::OnReconnectProc(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {

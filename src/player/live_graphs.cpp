@@ -298,8 +298,8 @@ long CVKCameraBase::ChangeStreamResolution(long resolution) {
 long CVKCameraBase::setPlayVideoChannel(long channel) {
     m_nChannel = channel < 0 ? 0 : channel;
     m_bMultipartPreview = 1;
-    _snwprintf(m_szDevName, std::size(m_szDevName), L"IPC_chn%ld", static_cast<long>(m_nChannel) + 1);
-    m_szDevName[std::size(m_szDevName) - 1] = L'\0';
+    // The page counts from 1, and the widest channel still gets a number of its own.
+    CopyText(m_szDevName, (L"IPC_chn" + std::to_wstring(int64_t{m_nChannel} + 1)).c_str());
     return 0;
 }
 

@@ -10,6 +10,12 @@ namespace {
 constexpr UINT kSplitPeriodMs = 3'600'000;
 constexpr int32_t kHourSeconds = 3600;
 
+// After a moment, whether a separate live audio object still receives on a cloud channel.
+bool StillOnCloudChannel(const CVKCamSock* audio) {
+    Sleep(10);
+    return audio && (audio->IsP2PReceiving() || audio->IsRelayReceiving());
+}
+
 }  // namespace
 
 // The split timer belongs to hosts that may write files: not to Internet Explorer's protected mode.
@@ -72,6 +78,8 @@ BOOL CVKCameraBase::InitCaptureGraph(int) {
 }
 
 BOOL CVKCameraBase::PlayRecordGraph() {
+    // The host may call it before any record graph exists.
+    if (!m_pCaptureGraph || !m_pPreviewGraph) return FALSE;
     if (m_pCaptureGraph->HasGraph() && FAILED(m_pCaptureGraph->RunGraph())) return FALSE;
     // Running the graph opens the file; a graph that runs without one records nothing.
     if (const CFilterMP4Encoder* encoder = m_pCaptureGraph->Encoder(); encoder && !encoder->IsFileOpen()) {
@@ -148,22 +156,14 @@ long CVKCameraBase::GetCameraTime(long* seconds) {
 
 long CVKCameraBase::OnRecordCommonPart(int kind, int flag) {
     if (kind != 1 && kind != 2 && kind != 3) return 0;
-    if (kind == 2 && flag) {
-        Sleep(10);
-        // No cloud channel ever opens, so a separate live audio object has no such thread.
-        if (m_pLiveAudioSock && m_pLiveAudioSock->IsReceiving() && m_pLiveAudioSock->m_bCloudChannels)
-            return 1;
-    }
+    if (kind == 2 && flag && StillOnCloudChannel(m_pLiveAudioSock.get())) return 1;
     if (m_pCaptureGraph && m_pCaptureGraph->Encoder()) m_pCaptureGraph->Encoder()->m_bNotifyEmpty = 0;
     RecordStop();
     return 1;
 }
 
 void CVKCameraBase::RecordCallbackProc(int kind, int flag) {
-    if (kind == 2 && flag) {
-        Sleep(10);
-        if (m_pLiveAudioSock && m_pLiveAudioSock->IsReceiving() && m_pLiveAudioSock->m_bCloudChannels) return;
-    }
+    if (kind == 2 && flag && StillOnCloudChannel(m_pLiveAudioSock.get())) return;
     if (m_hRecordThread) {
         WaitForSingleObject(m_hRecordThread, INFINITE);
         CloseHandle(std::exchange(m_hRecordThread, nullptr));

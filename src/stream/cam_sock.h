@@ -48,6 +48,11 @@ public:
     void StopReceiving();
 
     bool IsReceiving() const;
+    // With cloud channels: whether the P2P or the relay receive thread still runs.
+    bool IsP2PReceiving() const { return m_channelThreads[CHANNEL_P2P].IsRunning(); }
+    bool IsRelayReceiving() const { return m_channelThreads[CHANNEL_RELAY].IsRunning(); }
+    // One thread serves the P2P channel in either role; the next start makes it anew.
+    void StopP2PReceive() { StopTalkSendP2P(); }
 
     // Not IsKnown() until the session has announced one.
     VideoFormatInfo GetVideoFormat() const;

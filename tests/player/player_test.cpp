@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <oleauto.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -18,10 +19,12 @@ static_assert(!std::is_copy_constructible_v<CVKCameraBase> && !std::is_copy_assi
 class TestPlayer final : public HostPlayer {
 public:
     using CVKCameraBase::m_bAutoVbr;
+    using CVKCameraBase::m_bMultipartPreview;
     using CVKCameraBase::m_hVideoWnd;
     using CVKCameraBase::m_hWnd;
     using CVKCameraBase::m_nAudioStreamType;
     using CVKCameraBase::m_nAuthType;
+    using CVKCameraBase::m_nChannel;
     using CVKCameraBase::m_nPort;
     using CVKCameraBase::m_nSpeakerSampleRate;
     using CVKCameraBase::m_nSpeakStreamType;
@@ -143,6 +146,31 @@ TEST(Player, TextSettersRefuseWhatDoesNotFitOrCouldBreakARequest) {
     EXPECT_EQ(player.put_devname(nullptr), 1);
     EXPECT_EQ(player.put_devname(std::wstring(300, L'd').c_str()), 0);
     EXPECT_EQ(std::wstring(player.m_szDevName), std::wstring(255, L'd'));
+}
+
+TEST(Player, AChannelSelectsMultipartPreviewAndNamesTheDevice) {
+    const struct {
+        long channel;
+        long stored;
+        const wchar_t* name;
+    } cases[] = {{-3, 0, L"IPC_chn1"}, {4, 4, L"IPC_chn5"}, {LONG_MAX, LONG_MAX, L"IPC_chn2147483648"}};
+    for (const auto& each : cases) {
+        TestPlayer player;
+        EXPECT_EQ(player.setPlayVideoChannel(each.channel), 0);
+        EXPECT_EQ(player.m_nChannel, each.stored);
+        EXPECT_EQ(player.m_bMultipartPreview, 1);
+        EXPECT_STREQ(player.m_szDevName, each.name);
+    }
+}
+
+TEST(Player, RecordingStepsFindNothingToWorkOnBeforeAGraphExists) {
+    TestPlayer player;
+    EXPECT_FALSE(player.PlayRecordGraph());
+    EXPECT_FALSE(player.InitCaptureGraph(0));
+    EXPECT_EQ(player.RecordStop(), 0);
+    long seconds = -1;
+    EXPECT_EQ(player.GetCameraTime(&seconds), 0);
+    EXPECT_EQ(seconds, -1) << "no record graph, nothing written";
 }
 
 TEST(Player, TextResultsLeaveAsTheHostKindWantsThem) {
