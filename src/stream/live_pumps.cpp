@@ -59,6 +59,13 @@ void CVKCamSock::LiveVideoPump() {
 
     while (!m_videoPump.Stopping()) {
         std::optional<FrameSlot> frame = PopVideo();
+        // Every pass over an empty queue waits for the next frame, or 20 ms, also when no filler can
+        // go: a stopped graph gives no sample, and the pump would spin. The starvation count is
+        // of such passes.
+        if (!frame) {
+            m_videoPump.WaitFor(m_videoQueued, kIdleMs);
+            frame = PopVideo();
+        }
         if (frame) {
             lastTime = CVideoFrameQueue::GetSlotTime(*frame);
             m_llPlayTime = frame->time;

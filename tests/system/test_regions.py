@@ -92,3 +92,22 @@ def test_the_tools_exclude_each_other_and_refuse_what_does_not_fit(playing):
     assert host.setACReso(4, 3).result == 0
     assert host.addACRect(1, 1, 2, 1).result == 0
     assert host.getACPos(0).outs == [1, 1, 2, 1]
+
+
+def test_a_ptz_cover_from_the_page_is_handed_back_once_while_the_picture_runs(playing):
+    host = playing
+    host.put_bRegionCoverPTZOn(1)
+    # On pixels that the camera's alignment keeps: even columns, rows that are multiples of 4.
+    corners = [1000, 1000, 4000, 2000, 3750, 5000, 1250, 4000]
+    assert host.startPTZRegionCoverEdit(*corners).result == 0
+    assert host.wparams("PTZ_COVER_EDIT")[-1] == 2
+    assert host.get_curPTZRegionCoverCnt().out == 1
+    assert host.endPTZRegionCoverEdit(0, 7).result == 1
+    assert host.endPTZRegionCoverEdit(0, 8).outs == [corners]
+    assert host.wparams("PTZ_COVER_EDIT")[-1] == 0
+    assert host.get_curPTZRegionCoverCnt().out == 0
+    assert host.endPTZRegionCoverEdit(0, 8).outs == [[-1] * 8]
+
+    assert host.startPTZRegionCoverEdit(*corners).result == 0
+    host.StopVideo()
+    assert host.endPTZRegionCoverEdit(0, 8).result == 1

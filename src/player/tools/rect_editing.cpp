@@ -158,7 +158,8 @@ void CVKCameraBase::RectPTZLMouseMove(POINT at) {
 }
 
 // The whole quadrilateral follows the mouse from the press, or the corner pressed does; a corner
-// that would fold the shape stays where it is, so that it remains strictly convex.
+// that would fold the shape stays where it is, so that it remains strictly convex. A PTZ cover's
+// corner moves only while its diagonals cross, the test that its release makes.
 void CVKCameraBase::DragQuad(Point video) {
     Quad saved = SavedShape();
     if (m_nEditState == CURSOR_SHAPE_MOVE) {
@@ -167,7 +168,9 @@ void CVKCameraBase::DragQuad(Point video) {
             QuadRect(MoveShape(saved, {m_ptShapePress.x, m_ptShapePress.y}, video, VideoExtent())));
     } else if (m_nEditState >= CURSOR_CORNER_1 && m_nEditState <= CURSOR_CORNER_4) {
         const auto corner = static_cast<size_t>(m_nEditState - CURSOR_CORNER_1);
-        if (!ConvexWithCorner(saved, corner, video)) return;
+        const bool keeps = m_bRegionCoverPTZOn ? DiagonalsCrossWithCorner(saved, corner, video)
+                                               : ConvexWithCorner(saved, corner, video);
+        if (!keeps) return;
         saved[corner] = video;
         SaveShape(saved);
         StoreArea(m_nCurRegion);

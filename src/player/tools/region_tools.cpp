@@ -246,8 +246,10 @@ long CVKCameraBase::startPTZRegionCoverEdit(long x1, long y1, long x2, long y2, 
 }
 
 long CVKCameraBase::endPTZRegionCoverEdit(long index, int* corners, unsigned count) {
-    if (!ReadShape(m_bRegionCoverPTZOn, index, corners, count, kQuadCoordinates, true)) return kRefused;
-    if (corners[0] != -1) ToolPath()->DelRectArr(static_cast<int>(index));
+    if (!ReadShape(m_bRegionCoverPTZOn, index, corners, count, kQuadCoordinates, IsVideoPlaying()))
+        return kRefused;
+    IRenderPath& path = *ToolPath();
+    if (path.GetRectArr(static_cast<int>(index)).used) path.DelRectArr(static_cast<int>(index));
     if (m_hWnd) SendMessageW(m_hWnd, WM_PLAYER_PTZ_COVER_EDIT, 0, 0);
     return kAccepted;
 }

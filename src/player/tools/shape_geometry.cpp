@@ -171,6 +171,12 @@ bool ConvexWithCorner(const Quad& q, size_t index, Point p) {
     return ConvexFourthPoint(q[(index + 1) % n], q[(index + 2) % n], q[(index + 3) % n], p);
 }
 
+bool DiagonalsCrossWithCorner(Quad q, size_t index, Point p) {
+    if (index >= q.size()) return false;
+    q[index] = p;
+    return DiagonalsCross(q);
+}
+
 std::optional<Quad> DirectionMarker(Point a, Point b, int32_t windowWidth) {
     const Wide from = Limited(a);
     const Wide to = Limited(b);

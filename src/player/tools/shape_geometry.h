@@ -45,6 +45,9 @@ bool DiagonalsCross(const Quad& q);
 bool OppositeEdgesCross(const Quad& q);
 // The quadrilateral stays strictly convex when its corner at the index moves to p.
 bool ConvexWithCorner(const Quad& q, size_t index, Point p);
+// Its diagonals still cross when the corner at the index moves to p. Stricter than ConvexWithCorner:
+// a level or upright diagonal crosses nothing.
+bool DiagonalsCrossWithCorner(Quad q, size_t index, Point p);
 
 // The box, as corners for PointInQuad, that bounds the segment crossing the line from a to b at its
 // middle at right angles; its half-length grows with the window's width. None for a level line.

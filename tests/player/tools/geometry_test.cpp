@@ -467,6 +467,13 @@ TEST(ShapeGeometry, QuadsKeepTheirCornersAndConvexity) {
         {2, {5, 5}, false},  {3, {0, 20}, true},   {3, {10, 20}, false},
     };
     for (const Case& m : moves) EXPECT_EQ(ConvexWithCorner(square, m.corner, m.to), m.convex) << m.corner;
+    // A cover's corner that makes a kite with an upright diagonal is convex, yet its diagonals cross
+    // nothing: a PTZ cover keeps the corner where it was.
+    const Quad cover = {{{4, 0}, {10, 4}, {5, 10}, {0, 5}}};
+    EXPECT_TRUE(ConvexWithCorner(cover, 0, {5, 0}));
+    EXPECT_FALSE(DiagonalsCrossWithCorner(cover, 0, {5, 0}));
+    EXPECT_TRUE(DiagonalsCrossWithCorner(cover, 0, {3, -1}));
+    EXPECT_FALSE(DiagonalsCrossWithCorner(cover, 2, {12, 2}));  // it would fold in at Q1
 
     EXPECT_TRUE(OffLineThrough({0, 0}, {10, 10}, {5, 6}));
     EXPECT_FALSE(OffLineThrough({0, 0}, {10, 10}, {20, 20}));
