@@ -34,6 +34,8 @@ unsigned __stdcall Worker::ThreadProc(void* worker) {
         static_cast<Worker*>(worker)->m_body();
     } catch (const std::exception& error) {
         Diagnostic("A worker thread ended early: %s\n", error.what());
+    } catch (...) {
+        Diagnostic("A worker thread ended early\n");
     }
     return 1;
 }

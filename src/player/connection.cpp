@@ -248,6 +248,5 @@ unsigned __stdcall CVKCameraBase::DeviceCtrlThreadProc(void* player) {
     return 1;
 }
 
-// No transport for device commands exists, so nothing is sent. The live video object is not
-// touched from this thread: the window thread creates, uses and deletes it.
-int CVKCameraBase::DeviceControlProc() { return SOCK_ERR_ARG; }
+// No transport for device commands exists, so nothing is sent.
+int CVKCameraBase::DeviceControlProc() { return CVKCamSock::SendDeviceControl(m_szDeviceCommand); }

@@ -84,13 +84,15 @@ long CVKCameraBase::stopDownloading() {
     return 0;
 }
 
-BOOL CVKCameraBase::InitDownloadSocketController() {
+BOOL CVKCameraBase::InitDownloadSocketController() try {
     if (m_pDownloadSock) {
         m_pDownloadSock->StopDownload();
     } else {
         m_pDownloadSock = std::make_unique<CVKCamSock>(m_hWnd);
     }
     return StartFileSocketDownload();
+} catch (...) {
+    return FALSE;
 }
 
 BOOL CVKCameraBase::StartFileSocketDownload() {

@@ -21,7 +21,7 @@ void CVKCameraBase::UpdateScale(const VideoFormatInfo& format) {
 
 // Live view rebuilds the video graph only for a new format, and only stops one of the same format.
 // Playback always rebuilds: its receiver's clock and the decoder's pause start afresh.
-BOOL CVKCameraBase::InitPreviewVideoGraph() {
+BOOL CVKCameraBase::InitPreviewVideoGraph() try {
     if (!m_pPreviewGraph) m_pPreviewGraph = std::make_unique<CPreviewGraph>(m_hWnd);
     CVKCamSock* sock = CurrentSock();
     if (!sock) return FALSE;
@@ -58,9 +58,11 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() {
     // Only live view shows the camera's clock.
     if (!playback) sock->SetClockTarget(graph.SharedRenderPath());
     return TRUE;
+} catch (...) {
+    return FALSE;
 }
 
-BOOL CVKCameraBase::InitPreviewAudioGraph() {
+BOOL CVKCameraBase::InitPreviewAudioGraph() try {
     if (!m_pPreviewGraph) m_pPreviewGraph = std::make_unique<CPreviewGraph>(m_hWnd);
     CVKCamSock* sock = CurrentSock();
     if (!sock) return FALSE;
@@ -84,6 +86,8 @@ BOOL CVKCameraBase::InitPreviewAudioGraph() {
     }
     sock->SetAudioReceiver(receiver);
     return TRUE;
+} catch (...) {
+    return FALSE;
 }
 
 long CVKCameraBase::OnPlayVideo(UINT, WPARAM, LPARAM, BOOL&) {

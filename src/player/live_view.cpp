@@ -104,7 +104,7 @@ BOOL CVKCameraBase::PlayAudioCall(int keepCloud) {
     return TRUE;
 }
 
-BOOL CVKCameraBase::InitVideoSocketController(int keepCloud) {
+BOOL CVKCameraBase::InitVideoSocketController(int keepCloud) try {
     if (m_nPlayMode == PLAY_MODE_PLAYBACK) {
         // Playback keeps its choice of channels.
         if (RestartStreamObject(m_pPlaybackSock.get(), 1)) return TRUE;
@@ -115,12 +115,16 @@ BOOL CVKCameraBase::InitVideoSocketController(int keepCloud) {
     if (RestartStreamObject(m_pLiveVideoSock.get(), keepCloud)) return TRUE;
     m_pLiveVideoSock = std::make_unique<CVKCamSock>(m_hWnd);
     return StartVideoSocketReceiving();
+} catch (...) {
+    return FALSE;
 }
 
-BOOL CVKCameraBase::InitAudioSocketController(int keepCloud) {
+BOOL CVKCameraBase::InitAudioSocketController(int keepCloud) try {
     if (RestartStreamObject(m_pLiveAudioSock.get(), keepCloud)) return TRUE;
     m_pLiveAudioSock = std::make_unique<CVKCamSock>(m_hWnd);
     return StartAudioSocketReceiving();
+} catch (...) {
+    return FALSE;
 }
 
 BOOL CVKCameraBase::StartVideoSocketReceiving() {

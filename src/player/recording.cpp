@@ -41,7 +41,7 @@ long CVKCameraBase::Record(long* started) {
     return 0;
 }
 
-BOOL CVKCameraBase::InitCaptureGraph(int) {
+BOOL CVKCameraBase::InitCaptureGraph(int) try {
     if (!m_pPreviewGraph) return FALSE;
     if (!m_pCaptureGraph) {
         m_pCaptureGraph = std::make_unique<CCaptureGraph>();
@@ -75,6 +75,8 @@ BOOL CVKCameraBase::InitCaptureGraph(int) {
         sock->SetRecordPath(path);
     }
     return TRUE;
+} catch (...) {
+    return FALSE;
 }
 
 BOOL CVKCameraBase::PlayRecordGraph() {

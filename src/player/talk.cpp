@@ -84,7 +84,7 @@ BOOL CVKCameraBase::StartSpeakerCall() {
 }
 
 // Each start builds the graph afresh for the sample rate of the moment.
-BOOL CVKCameraBase::InitSpeakGraph() {
+BOOL CVKCameraBase::InitSpeakGraph() try {
     if (m_pSpeakGraph) {
         m_pSpeakGraph->ReleaseGraph();
     } else {
@@ -97,11 +97,13 @@ BOOL CVKCameraBase::InitSpeakGraph() {
     graph.m_nBitsPerSample = 16;
     graph.m_nCodec = alaw ? AUDIO_CODEC_G711A : AUDIO_CODEC_G711U;
     return graph.CreateGraph() == S_OK && graph.BuildGraph() == S_OK && graph.ConnectGraph() == S_OK;
+} catch (...) {
+    return FALSE;
 }
 
 // A talk object that exists is stopped to be restarted: its stop posts the message on which the
 // host calls StartSpeakSocket.
-BOOL CVKCameraBase::InitSpeakSocketController() {
+BOOL CVKCameraBase::InitSpeakSocketController() try {
     const AudioCodecType codec = UsesAlaw(m_nSpeakerSampleRate) ? AUDIO_CODEC_G711A : AUDIO_CODEC_G711U;
     if (m_pSpeakSock) {
         m_pSpeakSock->m_bKeepRunning = true;
@@ -113,6 +115,8 @@ BOOL CVKCameraBase::InitSpeakSocketController() {
     m_pSpeakSock = std::make_unique<CVKCamSock>(m_hWnd);
     m_pSpeakSock->SetTalkCodec(codec);
     return StartSpeakSocket();
+} catch (...) {
+    return FALSE;
 }
 
 BOOL CVKCameraBase::StartSpeakSocket() {
@@ -164,7 +168,7 @@ long CVKCameraBase::OnCheckMic(UINT, WPARAM, LPARAM, BOOL&) {
     return result;
 }
 
-long CVKCameraBase::sendAudioData(const wchar_t* data, long type, long* result) {
+long CVKCameraBase::sendAudioData(const wchar_t* data, long type, long* result) try {
     if (type != 1 && type != 2) return 0;
     if (!result) return 1;
     if (!m_pUploadSock) {
@@ -176,4 +180,6 @@ long CVKCameraBase::sendAudioData(const wchar_t* data, long type, long* result) 
     const std::optional<Bytes> clip = type == 1 ? DecodeClipText(data, refusal) : ReadClipFile(data, refusal);
     *result = clip ? m_pUploadSock->UploadUserAudio(*clip) : refusal;
     return 0;
+} catch (...) {
+    return 1;
 }

@@ -75,8 +75,9 @@ public:
     void SetFluencyMode(FluencyMode mode);
     void SetStarveCheck(bool on);
 
-    // There is no transport for device commands.
-    SockError SendDeviceControl(std::wstring_view /*command*/) { return SOCK_ERR_ARG; }
+    // There is no transport for device commands. Static, so that the device-control thread can ask
+    // without touching a stream object that the window thread owns.
+    static SockError SendDeviceControl(std::wstring_view /*command*/) { return SOCK_ERR_ARG; }
 
     // ---- Requests into a running multipart session; any thread may send them ----
 
