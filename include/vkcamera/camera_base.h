@@ -533,7 +533,6 @@ private:
     double m_dZoomTop = 0;
     POINT m_zoomCentre = {5000, 5000};  // where the next change of factor zooms, in 1/10000 of the window
 
-public:
 protected:
     CVKCameraBase();
 

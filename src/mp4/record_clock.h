@@ -43,8 +43,6 @@ public:
     // video does, so the wrap is chosen that puts it nearest to the last picture.
     int64_t OnAudio(int64_t rawMs) const;
 
-    bool HasBase() const { return m_baseMs >= 0; }
-    int64_t BaseMs() const { return m_baseMs; }
     // Corrected time of the last accepted unit minus the base.
     int64_t ElapsedMs() const { return m_elapsedMs; }
     int Wraps() const { return m_wraps; }

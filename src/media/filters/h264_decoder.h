@@ -22,7 +22,6 @@ public:
 
     // Chosen before the output connects: YV12 with the overlays (the default) or 32-bit RGB.
     void SetRgbOutput(bool rgb) { m_bRgbOutput = rgb; }
-    bool IsRgbOutput() const { return m_bRgbOutput; }
 
     // Paused playback shows the last picture again for each sample; single-step playback does so
     // for each filler. Ending either forgets the picture.

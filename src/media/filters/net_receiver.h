@@ -68,7 +68,6 @@ public:
     void SetVideoCodec(VideoCodecType codec) { m_nVideoCodec = codec; }
     void SetAudioKind(ReceiverAudioKind kind) { m_nAudioKind = kind; }
     void SetDeviceSpeed(bool device) { m_bDeviceSpeed = device; }
-    bool DeviceSpeed() const { return m_bDeviceSpeed; }
     // Gets WM_PLAYER_FRAME_RATE.
     void SetControlWindow(HWND window) { m_hControlWnd = window; }
 

@@ -72,7 +72,6 @@ public:
     // ---- What the player reads and hands on ----
 
     CGraphCtrl* VideoGraph() const { return m_pVideoGraph.get(); }
-    CGraphCtrl* AudioGraph() const { return m_pAudioGraph.get(); }
     ComPtr<CFilterNetReceiver> VideoReceiver() const { return m_pVideoReceiver; }
     ComPtr<CFilterNetReceiver> AudioReceiver() const { return m_pAudioReceiver; }
     ComPtr<CFilterH264Decoder> Decoder() const { return m_pDecoder; }
@@ -85,7 +84,6 @@ public:
     std::shared_ptr<IRenderPath> SharedRenderPath() const { return m_pRenderPath; }
     bool IsVideoRunning() const { return m_bVideoRunning; }
     bool IsAudioRunning() const { return m_bAudioRunning; }
-    void ClearAudioRunning() { m_bAudioRunning = false; }
 
     bool m_bFullScreen = false;  // written by the player's full-screen command
 

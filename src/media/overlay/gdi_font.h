@@ -45,7 +45,6 @@ public:
     bool Release();
 
     HFONT Handle() const { return m_font.Get(); }
-    const LOGFONTW& LogFont() const { return m_logFont; }
 
 private:
     bool Recreate();

@@ -68,8 +68,6 @@ public:
     // 0, black; the background is colour 1, white. Empty when nothing was rendered.
     std::span<const uint8_t> Bits() const { return m_bits; }
     POINT Position() const { return {m_nX, m_nY}; }
-    int32_t StartFrame() const { return m_nStartFrame; }
-    int32_t EndFrame() const { return m_nEndFrame; }  // -1: to the end
 
 private:
     void Render();

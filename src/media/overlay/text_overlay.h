@@ -21,7 +21,6 @@ public:
     CFilterTextOverlay() : CTransformFilter(CLSID_FilterTextOverlay) {}
 
     void SetOverlayMode(OverlayMode mode) { m_nOverlayMode = mode; }
-    OverlayMode GetOverlayMode() const { return m_nOverlayMode; }
 
     // A new controller for the connected input. In another mode there is none, and the result is the
     // mode less one; E_FAIL while the input is unconnected or its format is no VIDEOINFOHEADER.
