@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <iterator>
 
+#include "platform/win32.h"
+
 namespace {
 
 constexpr size_t kPathLength = 256;
@@ -30,16 +32,15 @@ BOOL CALLBACK CrashDumpCallback(void*, const PMINIDUMP_CALLBACK_INPUT input,
 }
 
 void WriteCrashDump(EXCEPTION_POINTERS* pointers, const wchar_t* path) {
-    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!file || file == INVALID_HANDLE_VALUE) return;
+    const KernelHandle file = OwnFile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
 
     MINIDUMP_EXCEPTION_INFORMATION exception{
         .ThreadId = GetCurrentThreadId(), .ExceptionPointers = pointers, .ClientPointers = FALSE};
     MINIDUMP_CALLBACK_INFORMATION callback{.CallbackRoutine = CrashDumpCallback, .CallbackParam = nullptr};
-    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpWithDataSegs,
+    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file.Get(), MiniDumpWithDataSegs,
                       pointers ? &exception : nullptr, nullptr, &callback);
-    CloseHandle(file);
 }
 
 // Runs on the thread that faulted, so it allocates nothing and takes no lock.

@@ -19,7 +19,8 @@ ComPtr<IPin> FindFreePin(IBaseFilter& filter, PIN_DIRECTION direction, std::wstr
     for (ComPtr<IPin> pin; pins->Next(1, pin.Put(), nullptr) == S_OK;) {
         PIN_INFO info{};
         if (FAILED(pin->QueryPinInfo(&info))) continue;
-        if (info.pFilter) info.pFilter->Release();
+        ComPtr<IBaseFilter> owner;  // the pin's filter, which the query hands over with a reference
+        *owner.Put() = info.pFilter;
         ComPtr<IPin> peer;
         if (info.dir == direction && std::wstring_view(info.achName).starts_with(prefix) &&
             FAILED(pin->ConnectedTo(peer.Put()))) {

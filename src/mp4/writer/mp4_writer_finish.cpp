@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include "mp4/writer/mp4_writer.h"
 #include "mp4/writer/sample_timing.h"
@@ -56,11 +57,14 @@ void ReturnToData(Mp4WriterContext& ctx) {
     if (SeekWriter(ctx.w, ctx.DataEnd()) != 0) ctx.dataPositionLost = true;
 }
 
-void FreeContext(Mp4WriterContext* ctx) {
-    if (ctx->mainFile) ctx->mainFile->Close();
-    if (ctx->audioFile) ctx->audioFile->Close();
-    delete ctx;
-}
+// Closing frees the context on every path, whatever the result.
+struct ContextCloser {
+    void operator()(Mp4WriterContext* ctx) const {
+        if (ctx->mainFile) ctx->mainFile->Close();
+        if (ctx->audioFile) ctx->audioFile->Close();
+        delete ctx;
+    }
+};
 
 }  // namespace
 
@@ -138,17 +142,12 @@ Mp4Result mp4_checkpoint(Mp4WriterContext* ctx, uint64_t room) {
 
 Mp4Result mp4_writer_close(Mp4WriterContext* ctx) {
     if (!ctx) return MP4_FAILED;
-    if (!ctx->audioFile || !ctx->mainFile || ctx->videoSamples.empty()) {
-        FreeContext(ctx);
-        return MP4_FAILED;
-    }
+    const std::unique_ptr<Mp4WriterContext, ContextCloser> owned(ctx);
+    if (!ctx->audioFile || !ctx->mainFile || ctx->videoSamples.empty()) return MP4_FAILED;
     ctx->pictureOpen = false;
     const uint64_t p = ctx->DataEnd();
     Mp4MovieParts parts;
-    if (!DescribeMovie(*ctx, ctx->videoSamples.size(), true, p, parts)) {
-        FreeContext(ctx);
-        return MP4_FAILED;
-    }
+    if (!DescribeMovie(*ctx, ctx->videoSamples.size(), true, p, parts)) return MP4_FAILED;
     // The audio and the final `moov` take the place after the video: when that would reach the
     // checkpoint's `moov`, a new checkpoint goes beyond them first.
     CountingOutput counter;
@@ -170,7 +169,5 @@ Mp4Result mp4_writer_close(Mp4WriterContext* ctx) {
     PutU32(w, static_cast<uint32_t>(8 + ctx->mdatPayload));
     CountFailure(w, ctx->mainFile->Close());
     ctx->mainFile.reset();
-    const Mp4Result result = ctx->errorSum == 0 ? MP4_OK : MP4_FAILED;
-    FreeContext(ctx);
-    return result;
+    return ctx->errorSum == 0 ? MP4_OK : MP4_FAILED;
 }
