@@ -41,13 +41,11 @@ def test_the_picture_moves_the_right_way_up_in_the_colours_of_the_other_renderer
         other.play(camera)
         desktop.wait_for_motion(count=2)
         vmr9 = desktop.screenshot()
-    vmr9.save("/tmp/vmr7-test-vmr9.png")
     host = start_host("--without-vmr9")
     host.play(camera)
     numbers = desktop.wait_for_motion(count=3)
     assert len(set(numbers)) == 3
     vmr7 = desktop.screenshot()
-    vmr7.save("/tmp/vmr7-test-picture.png")
     # The number blocks along the bottom read only the right way up; the corners tell the colours.
     expected = corner_colours(vmr9)
     for name, colour in corner_colours(vmr7).items():
@@ -74,7 +72,6 @@ def test_each_build_of_the_graph_tells_of_the_missing_renderer_once(desktop, sta
 def test_the_wheel_zooms_the_picture(desktop, playing):
     host = playing
     zoom_in_with_the_wheel(desktop, host)
-    desktop.screenshot().save("/tmp/vmr7-test-zoom.png")
     assert host.put_bDigitalZoomOn(0).result == 0
     wait_for_the_whole_picture(desktop)
 
@@ -93,7 +90,6 @@ def test_a_rectangle_an_area_a_line_and_the_osd_are_drawn(desktop, playing):
     x, y = to_pixels(*host.getOSDTitlePos(0).outs)
     wait_until(lambda: shows_near(desktop, (x, y + 12), FRAME), what="the title's frame")
     image = desktop.screenshot().convert("RGB")
-    image.save("/tmp/vmr7-test-rectangle.png")
     glyphs = [image.getpixel((x + dx, y + dy)) for dx in range(3, 80) for dy in range(3, 21)]
     assert sum(near(colour, TEXT, 30) for colour in glyphs) > 20
 
@@ -101,7 +97,6 @@ def test_a_rectangle_an_area_a_line_and_the_osd_are_drawn(desktop, playing):
     host.put_RegionInvasion(1)
     assert host.addRegionInvasion(-1, 5000, 2000, 8000, 2500, 7500, 7000, 5500, 6000).result == 0
     wait_until(lambda: shows_near(desktop, to_pixels(6500, 2250), SHAPES), what="the edge of the area")
-    desktop.screenshot().save("/tmp/vmr7-test-area.png")
 
     host.put_RegionInvasion(0)
     host.put_BorderDetection(1)
@@ -109,4 +104,3 @@ def test_a_rectangle_an_area_a_line_and_the_osd_are_drawn(desktop, playing):
     wait_until(lambda: shows_near(desktop, to_pixels(1750, 3500), SHAPES), what="the crossing line")
     # The area went with its tool.
     assert not shows_near(desktop, to_pixels(6500, 2250), SHAPES)
-    desktop.screenshot().save("/tmp/vmr7-test-line.png")

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/strings.h"
 #include "platform/handle.h"
@@ -95,8 +96,10 @@ std::unique_ptr<Mp4Output> SizeOnlyOutput(std::shared_ptr<SizeOnlyFile> file) {
 }
 
 TempDir::TempDir() {
-    char pattern[] = "/tmp/mp4_writer_XXXXXX";
-    m_path = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "mp4_writer_XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("no temporary folder");
+    m_path = made;
 }
 
 TempDir::~TempDir() {
@@ -115,8 +118,9 @@ Bytes ReadFileBytes(const std::string& path) {
 }
 
 ProgramResult RunProgram(const std::string& command) {
-    char errPath[] = "/tmp/mp4_writer_err_XXXXXX";
-    const int fd = mkstemp(errPath);
+    std::string errPath = (std::filesystem::temp_directory_path() / "mp4_writer_err_XXXXXX").string();
+    const int fd = mkstemp(errPath.data());
+    if (fd < 0) throw std::runtime_error("no temporary file");
     close(fd);
     ProgramResult result;
     {
@@ -126,7 +130,7 @@ ProgramResult RunProgram(const std::string& command) {
             result.out.append(buffer, n);
     }
     result.err = AsText(ReadFileBytes(errPath));
-    unlink(errPath);
+    unlink(errPath.c_str());
     return result;
 }
 
