@@ -74,6 +74,7 @@ private:
     void DrawTime();
     void DrawTitle(int index);
 
+    // The model builds natively too, so its lock is the standard one; nothing takes it twice.
     mutable std::mutex m_csText;
     IOverlayTables* m_pTables = nullptr;
     int m_nVideoWidth = 0;
