@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "media/overlay/text_measure.h"
+
 namespace {
 
 // The clock's box is measured once for any time, from these.
@@ -31,10 +33,7 @@ void COSDOverlay::SetTarget(IOverlayTables* tables, int videoWidth, int videoHei
 }
 
 int64_t COSDOverlay::MeasureWidth(std::wstring_view text) const {
-    int64_t width = m_nExtraWidth;
-    for (const wchar_t c : text)
-        width += int64_t{m_nCharSpacing} + (IsWideGlyph(c) ? m_nFontSize : m_nFontSize / 2);
-    return width;
+    return MeasureText(text, m_nFontSize, m_nCharSpacing, m_nExtraWidth);
 }
 
 Box COSDOverlay::Place(Point at, int64_t width) const {

@@ -4,10 +4,9 @@
 #include <utility>
 
 #include "media/overlay/shape_drawing.h"
+#include "media/overlay/text_placement.h"
 
 namespace {
-
-constexpr int kBytesPerTextPixel = 4;
 
 constexpr int kVideoWidthPerThinPixel = 640;
 constexpr int kMinThinWidth = 3;
@@ -63,24 +62,22 @@ struct Canvas {
 constexpr ShapeColours<PackedYuv> kShapeColours{kOutlineColour, kTextColour, kOutlineColour};
 
 std::optional<Point> BlendTextOn(const Canvas& canvas, const TextSlot& slot) {
-    if (slot.width <= 0 || slot.height <= 0) return {};
-    const uint64_t rowBytes = static_cast<uint64_t>(slot.width) * kBytesPerTextPixel;
-    if (slot.bits.size() / rowBytes < static_cast<uint64_t>(slot.height)) return {};
-    const int64_t x0 = std::max<int64_t>(std::min<int64_t>(slot.x, canvas.width - slot.width), 0);
-    const int64_t y0 = std::max<int64_t>(std::min<int64_t>(slot.y, canvas.height - slot.height), 0);
-    const int64_t rows = std::min<int64_t>(slot.height, canvas.height - y0);
-    const int64_t columns = std::min<int64_t>(slot.width, canvas.width - x0);
+    const auto place = PlaceTextSlot(slot, canvas.width, canvas.height);
+    if (!place) return {};
+    const int64_t x0 = place->origin.x;
+    const int64_t y0 = place->origin.y;
     // The block is inside the canvas already, so each pixel is written without another cut.
     const uint8_t luma = LumaOf(kTextColour);
     const uint8_t cb = CbOf(kTextColour);
     const uint8_t cr = CrOf(kTextColour);
-    for (int64_t i = 0; i < rows; ++i) {
+    for (int64_t i = 0; i < place->rows; ++i) {
         // The bitmap's last row is the text's top.
-        const uint8_t* source = slot.bits.data() + static_cast<uint64_t>(slot.height - 1 - i) * rowBytes;
+        const uint8_t* source =
+            slot.bits.data() + static_cast<uint64_t>(slot.height - 1 - i) * place->rowBytes;
         const int64_t row = y0 + i;
         uint8_t* lumaRow = canvas.y.data() + row * canvas.width + x0;
         const int64_t chromaBase = row / 2 * canvas.chromaWidth;
-        for (int64_t j = 0; j < columns; ++j, source += kBytesPerTextPixel) {
+        for (int64_t j = 0; j < place->columns; ++j, source += kBytesPerTextPixel) {
             if (*source == 0) continue;
             lumaRow[j] = luma;
             const int64_t column = (x0 + j) / 2;
@@ -90,7 +87,7 @@ std::optional<Point> BlendTextOn(const Canvas& canvas, const TextSlot& slot) {
             canvas.cr[chroma] = cr;
         }
     }
-    return Point{static_cast<int32_t>(x0), static_cast<int32_t>(y0)};
+    return place->origin;
 }
 
 void DrawLabels(const Canvas& canvas, const OverlayTables& tables) {

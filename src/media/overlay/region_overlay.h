@@ -51,9 +51,6 @@ public:
     virtual void SetCoverScale(int scaleX, int scaleY) = 0;
 };
 
-// Whether a character takes a full cell of the label font.
-bool IsWideGlyph(wchar_t character);
-
 class CRegionOverlay {
 public:
     // Either may be null, and then the operations that need it do nothing.

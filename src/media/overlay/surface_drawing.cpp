@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
-namespace {
+#include "media/overlay/text_placement.h"
 
-constexpr int kBytesPerTextPixel = 4;
+namespace {
 
 // The component's top bits in the mask's place; nothing for an empty mask.
 uint32_t Place(uint8_t component, uint32_t mask) {
@@ -82,23 +82,20 @@ void ScaledCanvas::FillBlock(Colour colour, int64_t left, int64_t top, int64_t r
 
 std::optional<Point> DrawSurfaceText(const SurfaceCanvas& canvas, const TextSlot& text, uint32_t colour,
                                      uint32_t frameColour) {
-    if (text.width <= 0 || text.height <= 0) return {};
-    const uint64_t rowBytes = static_cast<uint64_t>(text.width) * kBytesPerTextPixel;
-    if (text.bits.size() / rowBytes < static_cast<uint64_t>(text.height)) return {};
-    const int64_t x0 = std::max<int64_t>(std::min<int64_t>(text.x, canvas.width - text.width), 0);
-    const int64_t y0 = std::max<int64_t>(std::min<int64_t>(text.y, canvas.height - text.height), 0);
-    const int64_t rows = std::min<int64_t>(text.height, canvas.height - y0);
-    const int64_t columns = std::min<int64_t>(text.width, canvas.width - x0);
-    for (int64_t i = 0; i < rows; ++i) {
+    const auto place = PlaceTextSlot(text, canvas.width, canvas.height);
+    if (!place) return {};
+    const int64_t x0 = place->origin.x;
+    const int64_t y0 = place->origin.y;
+    for (int64_t i = 0; i < place->rows; ++i) {
         // The bitmap's last row is the text's top.
-        const uint8_t* source = text.bits.data() + static_cast<uint64_t>(text.height - 1 - i) * rowBytes;
-        for (int64_t j = 0; j < columns; ++j, source += kBytesPerTextPixel) {
+        const uint8_t* source =
+            text.bits.data() + static_cast<uint64_t>(text.height - 1 - i) * place->rowBytes;
+        for (int64_t j = 0; j < place->columns; ++j, source += kBytesPerTextPixel) {
             if (*source != 0) canvas.FillBlock(colour, x0 + j, y0 + i, x0 + j, y0 + i);
         }
     }
-    const Point origin{static_cast<int32_t>(x0), static_cast<int32_t>(y0)};
-    DrawFrameOn(canvas, frameColour, kSurfaceTextFrameWidth, origin, text.width, text.height);
-    return origin;
+    DrawFrameOn(canvas, frameColour, kSurfaceTextFrameWidth, place->origin, text.width, text.height);
+    return place->origin;
 }
 
 void DrawSurfaceOverlays(const SurfaceCanvas& canvas, const OverlayTables& tables, int videoWidth,

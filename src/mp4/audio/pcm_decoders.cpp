@@ -9,22 +9,22 @@ constexpr unsigned kChunkSize = 160;
 
 }  // namespace
 
-int DecodeToPcmBase::Init(const G7ToAacParam& parameters) {
-    m_codec = parameters.codec;
+int DecodeToPcmBase::Init(const G7ToAacParam&) {
     m_inputSize = kChunkSize;
     return 0;
 }
 
 int DecodeToPcmBase::Decode(std::span<int16_t> out, ByteSpan in) {
-    if (m_codec == G7_CODEC_PCM) {
-        if (out.size_bytes() < in.size()) return kDecodeNoRoom;
-        std::memcpy(out.data(), in.data(), in.size());
-        return static_cast<int>(in.size());
-    }
     if (in.empty() || out.empty()) return kDecodeBadArgument;
     if (out.size() < in.size()) return kDecodeNoRoom;
     std::ranges::transform(in, out.begin(), [this](uint8_t code) { return DecodeSample(code); });
     return static_cast<int>(2 * in.size());
+}
+
+int PcmToPcm::Decode(std::span<int16_t> out, ByteSpan in) {
+    if (out.size_bytes() < in.size()) return kDecodeNoRoom;
+    if (!in.empty()) std::memcpy(out.data(), in.data(), in.size());
+    return static_cast<int>(in.size());
 }
 
 // ITU-T G.711: the codes are sent inverted, the segment says how far the mantissa is shifted.

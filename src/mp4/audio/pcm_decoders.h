@@ -29,7 +29,6 @@ public:
     // The PCM bytes that one input chunk may give.
     virtual unsigned GetPcmSize() const = 0;
     virtual unsigned GetInputSize() const = 0;
-    virtual uint8_t GetCodec() const = 0;
 };
 
 // The codecs that give one sample for each byte.
@@ -38,13 +37,11 @@ public:
     int Init(const G7ToAacParam& parameters) override;
     int Decode(std::span<int16_t> out, ByteSpan in) override;
     unsigned GetInputSize() const override { return m_inputSize; }
-    uint8_t GetCodec() const override { return m_codec; }
 
 protected:
     virtual int16_t DecodeSample(uint8_t code) const = 0;
 
 private:
-    uint8_t m_codec = 0;
     unsigned m_inputSize = 0;
 };
 
@@ -64,12 +61,15 @@ protected:
     int16_t DecodeSample(uint8_t code) const override;
 };
 
-// PCM passes whole; it has no samples of its own to expand.
+// PCM passes whole, byte for byte; it has no samples of its own to expand.
 class PcmToPcm final : public DecodeToPcmBase {
 public:
+    // The input's bytes, or kDecodeNoRoom; an empty input gives none.
+    int Decode(std::span<int16_t> out, ByteSpan in) override;
     unsigned GetPcmSize() const override { return 160; }
 
 protected:
+    // Never asked: Decode copies the bytes.
     int16_t DecodeSample(uint8_t code) const override { return code; }
 };
 
@@ -79,7 +79,6 @@ public:
     int Decode(std::span<int16_t> out, ByteSpan in) override;
     unsigned GetPcmSize() const override { return m_pcmSize; }
     unsigned GetInputSize() const override { return m_inputSize; }
-    uint8_t GetCodec() const override { return G7_CODEC_G726; }
 
 private:
     G726State m_state{};
