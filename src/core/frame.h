@@ -19,6 +19,9 @@ struct FrameSlot {
     int64_t ptsMs = 0;  // the presentation time; it wraps as a 33-bit 90 kHz clock does
     int32_t frameType = 0;
     int64_t sequence = 0;  // of the device part that completed the frame
+    // Some of its stream was lost since the frame before, so pictures up to the next key picture may
+    // refer to what never came.
+    bool afterLoss = false;
 };
 
 // One frame as the record graph carries it: a whole record is one media sample.

@@ -166,10 +166,13 @@ private:
     bool AwaitRelayHandOver();
     bool AwaitRoom(const Worker& thread);
     void Announce(FormatNews news);
+    void DetachVideoReceiver();
+    void EndRecordQueueing(FormatNews news);
+    bool RecordsVideoFrame(const FrameSlot& frame);
     void OnVideoFrame(FrameSlot frame) override;
     void OnAudioFrame(FrameSlot frame) override;
     void OnAudioStreamType(TsStreamType type) override;
-    void OnTimeBase(int64_t) override {}
+    void OnTimeBase(int64_t seconds) override { m_llBaseTime = seconds; }
 
     // The multipart sessions.
     class MultipartHost;
@@ -222,6 +225,7 @@ private:
     CVideoFrameQueue m_videoQueue{kLiveQueueSlots};
     CFrameQueue m_audioQueue{kLiveQueueSlots};
     CFormatProbe m_probe;
+    bool m_bRecordAwaitsKey = false;  // the video record queue waits for a key picture after a loss
     Signal m_videoQueued;
     Signal m_audioQueued;
     Signal m_queueRoom;
@@ -276,6 +280,9 @@ private:
     std::atomic<int32_t> m_nSessionId = -1;  // of playback, which the play requests name
     std::atomic<int32_t> m_nPreviewSessionId = 0;
     std::atomic<int64_t> m_llAckedSeq = 0;  // the last sequence that the playback pumps acknowledged
+    // The calendar second of the latest time base, from which a playback that restarts for a new
+    // format goes on.
+    std::atomic<int64_t> m_llBaseTime = 0;
 
     // The download.
     class Mp4Download;

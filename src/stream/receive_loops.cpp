@@ -1,4 +1,5 @@
 // The receive threads: from the login to frames in the queues.
+#include "core/nal.h"
 #include "stream/cam_sock.h"
 #include "stream/net/adapters.h"
 
@@ -92,13 +93,37 @@ void CVKCamSock::Announce(FormatNews news) {
     if ((news == FORMAT_VIDEO_CHANGED || news == FORMAT_AUDIO_CHANGED) && m_hVideoRecordEvent.IsSet()) {
         Post(WM_PLAYER_SPLIT_RECORD, SPLIT_FORMAT_CHANGE);
     }
+    // A playback starts again from the stream's time base, which its restart message names.
+    const auto resumeAt = m_config.m_bPlayback ? static_cast<uint32_t>(m_llBaseTime.load()) : uint32_t{0};
     switch (news) {
     case FORMAT_VIDEO_KNOWN: Post(WM_PLAYER_VIDEO_READY); break;
-    case FORMAT_VIDEO_CHANGED: Post(WM_PLAYER_VIDEO_RESTART); break;
+    case FORMAT_VIDEO_CHANGED: Post(WM_PLAYER_VIDEO_RESTART, resumeAt); break;
     case FORMAT_AUDIO_KNOWN: Post(WM_PLAYER_AUDIO_READY); break;
-    case FORMAT_AUDIO_CHANGED: Post(WM_PLAYER_AUDIO_RESTART); break;
+    case FORMAT_AUDIO_CHANGED: Post(WM_PLAYER_AUDIO_RESTART, resumeAt); break;
     case FORMAT_NO_NEWS: break;
     }
+}
+
+// No frame of the new format may reach the graph that was built for the old one.
+void CVKCamSock::DetachVideoReceiver() {
+    CAutoLock lock(m_csReceiver);
+    m_pVideoReceiver.Reset();
+}
+
+// A file holds one format: from a change on, nothing is queued until the next file's recording starts.
+void CVKCamSock::EndRecordQueueing(FormatNews news) {
+    if (news == FORMAT_VIDEO_CHANGED || news == FORMAT_AUDIO_CHANGED) m_hRecordEvent.Reset();
+}
+
+// A picture that lost some of its bytes, and those after it that refer to what never came, would stay
+// broken in the file: it goes on at the next whole key picture.
+bool CVKCamSock::RecordsVideoFrame(const FrameSlot& frame) {
+    if (frame.afterLoss) {
+        m_bRecordAwaitsKey = true;
+        return false;
+    }
+    if (m_bRecordAwaitsKey && IsKeyFrame(m_probe.Video().codec, frame.payload)) m_bRecordAwaitsKey = false;
+    return !m_bRecordAwaitsKey;
 }
 
 void CVKCamSock::OnVideoFrame(FrameSlot frame) {
@@ -106,9 +131,11 @@ void CVKCamSock::OnVideoFrame(FrameSlot frame) {
     {
         CAutoLock lock(m_csQueue);
         news = m_probe.ProbeVideoFrame(frame.payload);
-        QueueRecord(m_videoRecQueue, frame);
+        EndRecordQueueing(news);
+        if (RecordsVideoFrame(frame)) QueueRecord(m_videoRecQueue, frame);
         m_videoQueue.Push(std::move(frame));
     }
+    if (news == FORMAT_VIDEO_CHANGED) DetachVideoReceiver();
     m_videoQueued.Raise();
     Announce(news);
 }
@@ -118,6 +145,7 @@ void CVKCamSock::OnAudioFrame(FrameSlot frame) {
     {
         CAutoLock lock(m_csQueue);
         if (m_probe.Audio().waveHeader) news = m_probe.ProbeAudioFrame(frame.payload);
+        EndRecordQueueing(news);
         QueueRecord(m_audioRecQueue, frame);
         m_audioQueue.Push(std::move(frame));
     }
@@ -130,6 +158,7 @@ void CVKCamSock::OnAudioStreamType(TsStreamType type) {
     {
         CAutoLock lock(m_csQueue);
         news = m_probe.ApplyStreamType(type);
+        EndRecordQueueing(news);
     }
     Announce(news);
 }

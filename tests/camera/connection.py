@@ -62,6 +62,7 @@ class Connection:
         self.parts = []  # of ClientPart
         self.pictures = []  # of SentPicture
         self.received = bytearray()  # every byte that has been read
+        self.spoiled = 0  # bytes that went out dripped or as garbage
         self.ended = threading.Event()
         self.cut_due = False
         self._socket = client
@@ -122,6 +123,7 @@ class Connection:
                 pause = self._options.drip
                 rest = rest[self._socket.send(rest[:1] if pause else rest) :]
                 if pause:
+                    self.spoiled += 1
                     self.ended.wait(pause)
 
     def send_media(self, data, pictures=()):
@@ -135,6 +137,7 @@ class Connection:
             raise ConnectionAbortedError
         if options.garbage:
             data = self._random.randbytes(len(data))
+            self.spoiled += len(data)
         else:
             now = time.monotonic()
             self.pictures += [SentPicture(**vars(picture), time=now) for picture in pictures]

@@ -2,7 +2,11 @@
 """A camera's RTSP side, played by GStreamer's RTSP server.
 
 It listens on loopback, prints its port, and ends when its standard input closes. Every client gets
-a stream of its own, from the first picture on. At the end of a clip the server says BYE.
+a stream of its own, from the first picture on. At the end of a clip the server says BYE. Its standard
+input also takes the commands of rtsp_faults, and one more:
+
+    switch CODEC CLIP   later clients get this clip; the present ones are told BYE, as when a camera's
+                        encoder is set anew
 """
 
 import argparse
@@ -16,6 +20,7 @@ gi.require_version("Gst", "1.0")
 gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
+from rtsp_faults import Faults, MediaWatch, Relay
 
 MOUNTS = ("/multicastStream1", "/multicastStream2", "/multicastStream3")
 ROLE = "viewer"
@@ -96,12 +101,18 @@ def stamp_pictures(media, rate):
     pad.add_probe(Gst.PadProbeType.BUFFER, stamp)
 
 
-def make_factory(options):
+def make_factory(options, watch, medias):
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch(describe_pipeline(options))
     factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP)
-    if options.clip and options.clip.suffix != ".mp4":
-        factory.connect("media-constructed", lambda _, media: stamp_pictures(media, options.rate))
+
+    def constructed(_, media):
+        if options.clip and options.clip.suffix != ".mp4":
+            stamp_pictures(media, options.rate)
+        media.connect("prepared", watch.attach)
+        medias.append(media)
+
+    factory.connect("media-constructed", constructed)
 
     # Without a pool the media's ports would listen on every interface. Servers that run side by
     # side begin at different ports.
@@ -126,23 +137,46 @@ def make_login(options):
     return login
 
 
+def switch(options, factory, medias, codec, clip):
+    options.codec, options.clip = codec, Path(clip)
+    factory.set_launch(describe_pipeline(options))
+    for media in medias:
+        media.get_element().get_parent().send_event(Gst.Event.new_eos())
+    medias.clear()
+
+
 def main():
     options = parse_arguments()
     Gst.init(None)
-    server = GstRtspServer.RTSPServer(address="127.0.0.1", service=str(options.port))
+    # The relay takes the camera's port and hands the connections on.
+    server = GstRtspServer.RTSPServer(address="127.0.0.1", service="0")
     server.set_auth(make_login(options))
-    factory = make_factory(options)
+    faults, medias = Faults(), []
+    factory = make_factory(options, MediaWatch(faults), medias)
     for mount in options.mount or MOUNTS:
         server.get_mount_points().add_factory(mount, factory)
     if not server.attach(None):
         sys.exit("cannot listen")
-    print(server.get_bound_port(), flush=True)
+    print(Relay(faults, options.port, server.get_bound_port()).port, flush=True)
 
     loop = GLib.MainLoop()
+    pending = b""
+
+    def obey(line):
+        word, *values = line.split() or [""]
+        if word == "switch":
+            switch(options, factory, medias, *values)
+        elif (answer := faults.obey(line)) is not None:
+            print(answer, flush=True)
 
     def read_input(*_):
-        if not sys.stdin.buffer.read1():
+        nonlocal pending
+        data = sys.stdin.buffer.read1()
+        if not data:
             loop.quit()
+        *lines, pending = (pending + data).split(b"\n")
+        for line in lines:
+            obey(line.decode().strip())
         return True
 
     GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, read_input)

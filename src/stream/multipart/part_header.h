@@ -26,6 +26,7 @@ struct PartHeader {
     int32_t encrypted = 0;  // non-zero: the body is encrypted
     int32_t videoFrameType = -1;
     int64_t sequence = -1;
+    bool afterJunk = false;  // text other than blank lines came before its boundary
 };
 
 // The text after the first colon behind the name, without the blanks in front, up to the first CR.

@@ -21,10 +21,12 @@ SockError ReadPartHeader(Connection& connection, PartHeader& header) {
         const SockError error = connection.ReadLine(line);
         if (error == SOCK_ERR_LINE_TOO_LONG) {
             if (ReadWholeLine(connection, line) != SOCK_OK) return SOCK_ERR_PROTOCOL;
+            header.afterJunk = true;
             continue;  // an over-long line is no boundary, whatever it began with
         }
         if (error != SOCK_OK) return SOCK_ERR_PROTOCOL;
         if (line.starts_with(kDeviceBoundary)) break;
+        header.afterJunk |= !line.empty();
     }
     for (;;) {
         if (connection.ReadLine(line) != SOCK_OK) return SOCK_ERR_PROTOCOL;

@@ -1,6 +1,7 @@
 #include "stream/multipart/stream_session.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/diagnostics.h"
 #include "stream/multipart/json_fields.h"
@@ -16,7 +17,8 @@ class MediaDispatch final : private ITsSink {
 public:
     explicit MediaDispatch(ITsSink& target) : m_target(target) {}
 
-    void Feed(const PartHeader& header, ByteSpan body) {
+    void Feed(const PartHeader& header, ByteSpan body, bool afterLoss) {
+        if (afterLoss) m_demuxer.NoteLoss();
         m_sequence = header.sequence;
         // On broken packets the demultiplexer drops the frames begun and the rest of the part, and
         // the session goes on.
@@ -91,6 +93,7 @@ private:
     bool NextPart() {
         PartHeader header;
         if (ReadPartHeader(m_connection, header) != SOCK_OK) return Broken();
+        m_lost |= header.afterJunk;
         if (header.contentLength < 0 || static_cast<size_t>(header.contentLength) > kFrameCapacity) {
             return Broken();
         }
@@ -145,7 +148,10 @@ private:
             if (encrypted && length == AES_ERR_DATA) Diagnostic("An encrypted media part did not decrypt\n");
             return Broken();
         }
-        if (length > 0) m_media.Feed(header, ByteSpan(m_body).first(static_cast<size_t>(length)));
+        if (length > 0) {
+            m_media.Feed(header, ByteSpan(m_body).first(static_cast<size_t>(length)),
+                         std::exchange(m_lost, false));
+        }
         return true;
     }
 
@@ -159,6 +165,7 @@ private:
     int32_t m_sessionId = -1;
     StreamErrorCode m_result = STREAM_ERR_NONE;
     bool m_finished = false;
+    bool m_lost = false;  // junk took the place of parts since the last media part
 };
 
 }  // namespace

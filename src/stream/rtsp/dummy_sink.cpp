@@ -1,5 +1,7 @@
 #include "stream/rtsp/dummy_sink.h"
 
+#include <utility>
+
 #include "core/audio_headers.h"
 
 namespace {
@@ -47,18 +49,24 @@ DummySink::DummySink(const MediaDescription& media, SessionTimeline& timeline, I
     : m_media(media), m_owner(owner), m_clock(timeline, media.clockRate, media.IsVideo()) {
     if (media.codec == "H264" || media.codec == "H265") {
         const VideoCodecType codec = media.codec == "H264" ? VIDEO_CODEC_H264 : VIDEO_CODEC_H265;
-        m_video.emplace(NalDepacketizer(codec), PictureAssembler(codec, media.parameterSets));
+        m_video.emplace(Video{NalDepacketizer(codec), PictureAssembler(codec, media.parameterSets)});
     }
 }
 
 void DummySink::HandlePacket(const RtpPacket& packet) {
-    if (m_video && packet.lostBefore != 0) m_video->depacketizer.OnLoss();
+    // What was missing belonged to the picture at hand, to the next one, or to both.
+    const bool lost = m_video && packet.lostBefore != 0;
+    if (lost) {
+        m_video->depacketizer.OnLoss();
+        m_video->lost = true;
+    }
     if (packet.payloadType != m_media.payloadType) return;
 
     if (packet.timestamp != m_timestamp) {
         FinishPicture();
         m_timestamp = packet.timestamp;
         m_arrival = packet.arrival;
+        if (lost) m_video->lost = true;
     }
     if (m_video) {
         HandleVideo(packet);
@@ -93,6 +101,7 @@ void DummySink::QueueFrame(Bytes payload) {
     const FrameTimes times = m_clock.Stamp(*m_timestamp, m_arrival);
     FrameSlot frame = {.payload = std::move(payload), .time = times.seconds, .ptsMs = times.ptsMs};
     if (m_media.IsVideo()) {
+        if (m_video) frame.afterLoss = std::exchange(m_video->lost, false);
         m_owner.OnVideoFrame(std::move(frame));
     } else if (m_media.IsAudio()) {
         m_owner.OnAudioFrame(std::move(frame));

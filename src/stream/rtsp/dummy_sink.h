@@ -23,6 +23,7 @@ private:
     struct Video {
         NalDepacketizer depacketizer;
         PictureAssembler assembler;
+        bool lost = false;  // packets were missing since the last picture handed on
     };
 
     void HandleVideo(const RtpPacket& packet);

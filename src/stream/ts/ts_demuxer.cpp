@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,7 @@ SockError CTsDemuxer::Feed(ByteSpan bytes) {
         }
         if (bytes[0] != kTsSyncByte) {
             if (m_mode == TS_SYNC_STRICT) return Fail(SOCK_ERR_TS_FORMAT);
+            m_videoLost = true;
             const auto sync = std::ranges::find(bytes, kTsSyncByte);
             const auto skipped = static_cast<size_t>(sync - bytes.begin());
             m_skipped += skipped;
@@ -55,6 +58,7 @@ void CTsDemuxer::Flush() {
 }
 
 void CTsDemuxer::DropPending() {
+    m_videoLost = true;
     m_partial.clear();
     m_skipped = 0;
     m_video = {};
@@ -72,7 +76,10 @@ SockError CTsDemuxer::HandlePacket(std::span<const uint8_t, kTsPacketSize> bytes
     if (!packet) {
         // The payload of a broken packet is lost, and with it the frame that it belonged to.
         const uint16_t pid = ReadBigEndian<uint16_t>(bytes, 1) & 0x1FFF;
-        if (pid == m_pids.video) m_video = {};
+        if (pid == m_pids.video) {
+            m_video = {};
+            m_videoLost = true;
+        }
         if (pid == m_pids.audio) m_audio = {};
         return SOCK_OK;
     }
@@ -169,6 +176,7 @@ void CTsDemuxer::Complete(Assembly& assembly, bool video) {
     assembly = {};
     if (!whole) return;
     if (video) {
+        frame.afterLoss = std::exchange(m_videoLost, false);
         m_sink.OnVideoFrame(std::move(frame));
     } else {
         m_sink.OnAudioFrame(std::move(frame));
@@ -183,7 +191,9 @@ int64_t CTsDemuxer::AdvanceTimeline(uint64_t pts) {
         if (stepMs > 0) m_totalMs += stepMs;
     }
     m_lastVideoPts = pts;
-    const int64_t time = m_baseTime + m_totalMs / 1000;
+    // The camera's time base can be any 64-bit number: the clock stops at the last one.
+    const int64_t elapsed = m_totalMs / 1000;
+    const int64_t time = std::min(m_baseTime, std::numeric_limits<int64_t>::max() - elapsed) + elapsed;
     if (m_baseTime == 0) m_playTime = time;
     return time;
 }

@@ -56,6 +56,9 @@ public:
     // Forgets the frames begun and any partial packet; the PIDs and the timeline stay.
     void DropPending();
 
+    // Some of the stream was lost on its way: the next picture says so.
+    void NoteLoss() { m_videoLost = true; }
+
     // Restarts the timeline, as a time-base packet does.
     void SetBaseTime(int64_t seconds);
 
@@ -102,4 +105,6 @@ private:
     int64_t m_totalMs = 0;
     std::optional<uint64_t> m_lastVideoPts;
     int64_t m_playTime = 0;
+
+    bool m_videoLost = false;  // since the last picture handed on
 };

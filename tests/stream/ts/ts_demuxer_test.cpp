@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 
 #include "core/nal.h"
 #include "core/strings.h"
@@ -128,6 +129,23 @@ TEST(TsDemuxer, JoinsPesPacketsOfOnePictureAndCountsFromTheTimeBase) {
     EXPECT_EQ(demuxer.PlayTime(), 0);  // the clock before the time base came
 }
 
+TEST(TsDemuxer, StopsTheClockAtTheLargestTimeBase) {
+    Received sink;
+    CTsDemuxer demuxer(sink);
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    Bytes stream = TimeBaseOf(1, kLast - 10);
+    for (const uint64_t pts : {uint64_t{0}, kPtsModulus - 9'000, kPtsModulus - 4'500}) {
+        Append(stream, PesPacketsOf(0x44, pts, Bytes{1}));
+    }
+    ASSERT_EQ(demuxer.Feed(stream), SOCK_OK);
+    demuxer.Flush();
+
+    ASSERT_EQ(sink.video.size(), 3u);
+    EXPECT_EQ(sink.video[0].time, kLast - 10);
+    EXPECT_EQ(sink.video[1].time, kLast);
+    EXPECT_EQ(sink.video[2].time, kLast);
+}
+
 // Each fault costs the frame that it hits, and no more.
 TEST(TsDemuxer, DropsWhatABrokenPacketTouches) {
     const Bytes next = PesPacketsOf(0x44, 2'000, Bytes{9});
@@ -182,6 +200,34 @@ TEST(TsDemuxer, SearchesTheSyncByteForAWhile) {
         EXPECT_EQ(result, garbage > kMaxBytesBeforeSync ? SOCK_ERR_PROTOCOL : SOCK_OK);
         EXPECT_EQ(sink.video.size(), garbage > kMaxBytesBeforeSync ? 0u : 1u);
     }
+}
+
+// A recording must not keep pictures that may refer to what was lost; the demultiplexer says which.
+TEST(TsDemuxer, MarksThePictureAfterALoss) {
+    uint64_t pts = 0;
+    const auto picture = [&pts] { return PesPacketsOf(0x44, pts += 3'600, Bytes{1}); };
+    Bytes broken = PesPacketsOf(0x44, pts += 3'600, Filled(300, 1));
+    broken[kTsPacketSize + 4] = 184;  // an adaptation field beyond its packet
+
+    Received sink;
+    CTsDemuxer demuxer(sink, TS_SYNC_SEARCH);
+    Bytes stream = picture();
+    Append(stream, picture());
+    Append(stream, Bytes(5, 0x11));  // bytes without a sync byte
+    Append(stream, picture());
+    Append(stream, picture());
+    Append(stream, broken);
+    Append(stream, picture());
+    Append(stream, picture());
+    ASSERT_EQ(demuxer.Feed(stream), SOCK_OK);
+    demuxer.NoteLoss();  // as when junk came before a part
+    ASSERT_EQ(demuxer.Feed(picture()), SOCK_OK);
+    ASSERT_EQ(demuxer.Feed(picture()), SOCK_OK);
+    demuxer.Flush();
+    std::vector<bool> flags;
+    for (const FrameSlot& frame : sink.video) flags.push_back(frame.afterLoss);
+    // A picture leaves when the next begins, so a loss marks the one that was still open.
+    EXPECT_EQ(flags, (std::vector<bool>{false, true, false, false, true, true, false, false}));
 }
 
 // Clips of the ffmpeg program, as its MPEG-TS muxer writes them with its own PIDs and tables.
