@@ -54,7 +54,8 @@ void CVKCamSock::PlaybackVideoPump() {
             continue;
         }
         // Held: the decoder shows its last picture again for each filler.
-        if (m_bPaused || (m_bStepMode && !m_bVideoStep)) {
+        const bool stepping = m_bStepMode;
+        if (m_bPaused || (stepping && !m_bVideoStep)) {
             m_videoPump.Pause(kHeldPassMs);
             const ComPtr<CFilterNetReceiver> receiver = VideoReceiver();
             if (!receiver || receiver->GetFrameBuffer() == 0) continue;
@@ -98,7 +99,8 @@ void CVKCamSock::PlaybackVideoPump() {
         if (!receiver || !m_hVideoStartEvent.IsSet() || receiver->GetFrameBuffer() == 0) continue;
         receiver->SetVideoFlag(true);
         receiver->DeliverPlaybackFrame(frame->payload, deliveryTime, frame->frameType == DECODE_ONLY_FRAME);
-        m_bVideoStep = false;
+        // A frame taken before the step was asked is not the step, which follows it.
+        if (stepping) m_bVideoStep = false;
     }
 }
 

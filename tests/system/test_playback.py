@@ -4,8 +4,9 @@ import subprocess
 import time
 
 import pytest
+from PIL import Image
 
-from camera import clips, tones
+from camera import clips, scene, tones
 
 from .waiting import wait_until
 
@@ -49,13 +50,24 @@ def measure_pace(desktop, seconds=2.0):
 
 def stands_still(desktop, seconds=1.0):
     """The one number shown for that long, or None. A screenshot taken while the window is being
-    painted reads no number, and says nothing either way."""
-    seen = set()
+    painted reads no number and says nothing either way, so the readable ones must span the time:
+    on a busy machine a single one could be taken while the picture still moves."""
+    readings = []
     began = time.monotonic()
-    while time.monotonic() - began < seconds:
-        seen.add(desktop.picture_number())
-    seen.discard(None)
-    return seen.pop() if len(seen) == 1 else None
+    while (now := time.monotonic()) - began < seconds:
+        if (number := desktop.picture_number()) is not None:
+            readings.append((now, number))
+    spanned = len(readings) > 1 and readings[-1][0] - readings[0][0] >= seconds / 2
+    numbers = {number for _, number in readings}
+    return numbers.pop() if spanned and len(numbers) == 1 else None
+
+
+def snapped(desktop, host):
+    """The number of the picture that a snapshot saves."""
+    since = host.mark()
+    host.SnapShot("")
+    assert host.wait_message("SNAPSHOT_RESULT", since=since).wparam == 0
+    return scene.read_number(Image.open(desktop.native_path(host.getFileStoragePath(3).out)))
 
 
 def timed(call):
@@ -105,21 +117,28 @@ def test_a_change_of_scale_is_sent_and_sound_plays_at_the_recorded_pace_only(des
     desktop.wait_for_tone(tones.RECIPES[recipe].pitch)
 
 
-def test_a_pause_stands_still_and_single_steps_move_by_one_picture(desktop, host, camera):
-    start_playback(host, camera, START + 4)
+# A snapshot shows which picture the player holds. A pause or a step asked while a picture waits in
+# the renderer for its time must hold that one; at the slow pace it waits longer than a pause does.
+@pytest.mark.parametrize("scale", ["1/1", "1/4"])
+def test_a_pause_stands_still_and_single_steps_move_by_one_picture(desktop, host, camera, scale):
+    start_playback(host, camera, START + 4, scale)
     desktop.wait_for_motion(count=3)
 
     assert host.pausePlayback(1).result == 0
     held = wait_until(lambda: stands_still(desktop), what="a still picture")
     assert stands_still(desktop) == held
+    assert snapped(desktop, host) == held
     assert host.pausePlayback(0).result == 0
     desktop.wait_for_motion(count=3)
 
     assert host.PlaySingleFrame().result == 0
     step = wait_until(lambda: stands_still(desktop), what="a still picture")
+    assert snapped(desktop, host) == step
     for _ in range(3):
         assert host.PlaySingleFrame().result == 0
-        step = wait_until(lambda: (n := desktop.picture_number()) != step and n, what="the next picture")
+        previous = step
+        step = wait_until(lambda: (n := desktop.picture_number()) != previous and n, what="the next picture")
+        assert ahead(previous, step) == 1
         assert stands_still(desktop) == step
     assert host.pausePlayback(0).result == 0
     desktop.wait_for_motion(count=3)
@@ -136,6 +155,22 @@ def test_a_seek_goes_to_the_stored_start_time(desktop, host, camera):
     wait_until(lambda: ahead(target, desktop.picture_number() or target - 1) < 50, what="the sought picture")
     (session,) = camera.accepted("playback")
     assert {"start_time": str(START + 13), "scale": "1/1"} in [part.params.get("play") for part in session.parts]
+
+
+def test_a_new_picture_size_in_the_recording_plays_on_from_where_it_came(desktop, host, start_camera):
+    camera = start_camera(clip="h264-240p")
+    start_playback(host, camera, START + 40)
+    desktop.wait_for_motion(count=2)
+    since = host.mark()
+    camera.options.clip = "h265-360p"
+    resumed_at = host.wait_message("VIDEO_RESTART", since=since).wparam
+    assert START + 40 <= resumed_at < START + 40 + 60
+    wait_until(lambda: len(camera.accepted("playback")) == 2, what="the playback to be asked for again")
+    _, again = camera.accepted("playback")
+    (request,) = [part.params["playback"] for part in again.parts if "playback" in part.params]
+    assert request["start_time"] == str(resumed_at)
+    wait_until(lambda: host.get_vWidth().out == 640, what="the new size")
+    desktop.wait_for_motion()
 
 
 def test_the_end_of_the_recording_is_reported_and_live_view_works_afterwards(desktop, host, start_camera):

@@ -90,9 +90,9 @@ STDMETHODIMP CFilterH264Decoder::Pause() try {
 }
 
 void CFilterH264Decoder::EndPausedPlayback() {
+    CAutoLock lock(m_csLastPicture);
     m_bPaused = false;
     m_bSingleFrame = false;
-    CAutoLock lock(m_csLastPicture);
     m_bLastPictureValid = false;
     std::vector<uint8_t>().swap(m_lastPicture);
 }
@@ -184,8 +184,11 @@ HRESULT CFilterH264Decoder::DeliverPicture(const PlanarPicture& picture, IMediaS
     TakePendingSnapshot(picture);
     output->SetActualDataLength(static_cast<long>(*written));
     CopyTiming(input, *output);
-    if (m_bPaused || m_bSingleFrame) KeepLastPicture(buffer.first(*written));
-    return Output().Deliver(*output);
+    const HRESULT result = Output().Deliver(*output);
+    // Kept once the renderer has it: a pause or a step asked while the picture waited for its time
+    // holds this picture, which is the one on the screen.
+    KeepLastPicture(buffer.first(*written));
+    return result;
 }
 
 std::optional<size_t> CFilterH264Decoder::WritePicture(const PlanarPicture& picture,
@@ -273,6 +276,8 @@ void CFilterH264Decoder::FollowAnnouncedLayout(IMediaSample& output) {
 
 void CFilterH264Decoder::KeepLastPicture(std::span<const uint8_t> bytes) {
     CAutoLock lock(m_csLastPicture);
+    // Asked under the lock that ends a pause, so that no picture outlives it to be held by the next.
+    if (!m_bPaused && !m_bSingleFrame) return;
     m_lastPicture.assign(bytes.begin(), bytes.end());
     m_bLastPictureValid = true;
 }
