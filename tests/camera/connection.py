@@ -1,9 +1,12 @@
 """One client's socket: what came in and went out on it, and the faults of the wire."""
 
 import contextlib
+import fcntl
 import json
 import random
 import socket
+import struct
+import termios
 import threading
 import time
 from dataclasses import dataclass
@@ -81,6 +84,10 @@ class Connection:
 
     def uploaded(self):
         return b"".join(part.body for part in self.parts_of("audio/alaw"))
+
+    def unread(self):
+        """The bytes that the client has sent and that wait in the camera's socket."""
+        return struct.unpack("i", fcntl.ioctl(self._socket.fileno(), termios.FIONREAD, b"\0" * 4))[0]
 
     def end(self):
         """May be called from any thread; the connection's own threads then come to their end."""

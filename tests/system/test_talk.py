@@ -122,8 +122,8 @@ def test_stop_speaker_returns_when_the_camera_has_stopped_reading(desktop, host,
         connection = talked(camera)
         wait_until(lambda: connection.talk_audio(), what="the first words")
         camera.options.reads = False
-        # Long enough for the socket's buffers to fill, so that the sender blocks.
-        time.sleep(3)
+        # The words pile up in the camera's socket, whose small window soon holds the sender back.
+        wait_until(lambda: connection.unread() >= 8_192, what="unread words")
         start = time.monotonic()
         host.StopSpeaker()
         assert time.monotonic() - start < 2
