@@ -134,6 +134,8 @@ int32_t UploadClip(Connection& connection, const std::string& host, uint16_t por
     std::string status;
     if (Ask(connection, BuildStreamRequest({.host = host, .port = port}, ""), status) != SOCK_OK)
         return kUploadFailed;
+    // A camera that refuses sends no response to wait for, and the upload runs on the page's thread.
+    if (status.starts_with('4') || status.starts_with('5')) return kUploadFailed;
     if (status == "200" && connection.SendAll(BuildClientPart(kUploadRequest)) != SOCK_OK)
         return kUploadFailed;
     int32_t sessionId = 0;

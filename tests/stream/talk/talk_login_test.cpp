@@ -156,6 +156,10 @@ TEST(UploadClip, ARefusalOrABrokenSessionSendsNoAudio) {
         {"", -1},
         {accepted + Response(R"({"type":"response","params":{"error_code":-52407}})"), -52407},
         {accepted + "----device-stream-boundary--\r\n", -1},
+        // A refused login is the end: no response is waited for, even when one would come.
+        {"HTTP/1.0 401 Unauthorized\r\n\r\n" + Response(R"({"type":"response","params":{"error_code":0}})"),
+         -1},
+        {"HTTP/1.0 503 Service Unavailable\r\n\r\n" + Response(R"({"type":"response"})"), -1},
     };
     for (const auto& c : cases) {
         ScriptedConnection camera({c.answers});
