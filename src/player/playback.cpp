@@ -269,6 +269,8 @@ long CVKCameraBase::stopPlayback() {
     if (m_pPlaybackSock) m_pPlaybackSock->m_bPaused = false;
     StopVideo();
     StopAudio();
+    // Without its graph nothing would bring the video window back from the desktop.
+    if (m_bFullScreen) SetFullScreenExe(0);
     // The stream's threads feed the graph, so the stream goes first.
     m_pPlaybackSock.reset();
     m_pPreviewGraph.reset();

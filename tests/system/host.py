@@ -85,7 +85,8 @@ class Host:
     def call(self, member, *arguments, timeout=TIMEOUT):
         """Arguments are numbers, texts, or None for a null pointer."""
         values = [int(value) if isinstance(value, bool) else value for value in arguments]
-        return self.call_line(" ".join([member, *(json.dumps(value, ensure_ascii=False) for value in values)]))
+        line = " ".join([member, *(json.dumps(value, ensure_ascii=False) for value in values)])
+        return self.call_line(line, timeout)
 
     def call_line(self, line, timeout=TIMEOUT):
         """Sends the line as it stands and waits for its reply."""

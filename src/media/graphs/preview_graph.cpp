@@ -71,6 +71,8 @@ void CPreviewGraph::SetVideoFormat(const VideoFormatInfo* format) {
 HRESULT CPreviewGraph::CreateVideoGraph() {
     if (m_pVideoGraph) return S_OK;
     if (FAILED(CreateGraph(m_pVideoGraph))) return E_FAIL;
+    // A graph rebuilt in full screen finds the video window on the desktop, and must leave from there.
+    m_pVideoGraph->m_bFullScreen = m_bFullScreen;
     if (m_videoFormat.IsKnown()) {
         m_pVideoGraph->m_nVideoWidth = m_videoFormat.width;
         m_pVideoGraph->m_nVideoHeight = m_videoFormat.height;
