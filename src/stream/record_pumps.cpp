@@ -111,10 +111,7 @@ void CVKCamSock::AudioRecordPump() {
             receiver = m_pAudioRecReceiver;
         }
         if (!m_hAudioRecordEvent.IsSet() || !receiver) continue;
-        const AudioFormatInfo format = GetAudioFormat();
-        receiver->Pin().m_nChannels = static_cast<int16_t>(format.channels);
-        receiver->Pin().m_nSampleRate = static_cast<int32_t>(format.sampleRate);
-        receiver->Pin().m_nBitsPerSample = static_cast<int16_t>(format.bits);
+        receiver->Pin().SetAudioFormat(GetAudioFormat());
         if (receiver->GetFrameBuffer() != 0) receiver->DeliverRecord(*frame);
     }
 }

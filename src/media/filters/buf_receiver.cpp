@@ -32,19 +32,12 @@ std::optional<CMediaType> CBufOutPin::GetMediaType() {
     if (m_owner.IsVideo()) {
         const VideoCodecType codec = m_owner.VideoCodec();
         const bool nalUnits = codec == VIDEO_CODEC_H264 || codec == VIDEO_CODEC_H265;
-        const DWORD fourcc = nalUnits ? MAKEFOURCC('H', '2', '6', '4') : MAKEFOURCC('M', 'J', 'P', 'G');
-        const BITMAPINFOHEADER header{
-            .biWidth = m_nWidth, .biHeight = m_nHeight, .biBitCount = 24, .biCompression = fourcc};
-        return CMediaType::Video(SubtypeFromFourcc(fourcc), header);
+        return VideoType(nalUnits ? MAKEFOURCC('H', '2', '6', '4') : MAKEFOURCC('M', 'J', 'P', 'G'));
     }
-    const auto channels = static_cast<WORD>(m_nChannels.load());
-    const auto rate = static_cast<DWORD>(m_nSampleRate.load());
-    const auto bits = static_cast<WORD>(m_nBitsPerSample.load());
     switch (m_owner.AudioCodec()) {
-    case AUDIO_CODEC_PCM: return CMediaType::Audio(MEDIASUBTYPE_PCM, WAVE_FORMAT_PCM, channels, rate, bits);
-    case AUDIO_CODEC_MPEG:
-        return CMediaType::Audio(MEDIASUBTYPE_CamMpegAudio, WAVE_FORMAT_MPEG, channels, rate, bits);
-    default: return CMediaType::Audio(MEDIASUBTYPE_CamAudio, WAVE_FORMAT_MPEG, channels, rate, bits);
+    case AUDIO_CODEC_PCM: return AudioType(MEDIASUBTYPE_PCM, WAVE_FORMAT_PCM);
+    case AUDIO_CODEC_MPEG: return AudioType(MEDIASUBTYPE_CamMpegAudio, WAVE_FORMAT_MPEG);
+    default: return AudioType(MEDIASUBTYPE_CamAudio, WAVE_FORMAT_MPEG);
     }
 }
 
@@ -52,21 +45,11 @@ BufferRequest CBufOutPin::DecideBufferSize() { return kBuffers; }
 
 CFilterBufReceiver::CFilterBufReceiver() : CBaseFilter(CLSID_FilterReceiver) {}
 
-CFilterBufReceiver::~CFilterBufReceiver() {
-    CAutoLock lock(m_csDelivery);
-    m_held.Reset();
-}
-
-size_t CFilterBufReceiver::GetFrameBuffer() {
-    CAutoLock lock(m_csDelivery);
-    m_held.Reset();
-    m_held = m_pin.GetDeliveryBuffer();
-    return m_held ? SampleBuffer(*m_held).size() : 0;
-}
+size_t CFilterBufReceiver::GetFrameBuffer() { return m_held.Refill(m_pin); }
 
 HRESULT CFilterBufReceiver::DeliverRecord(const FrameSlot& frame) {
-    CAutoLock lock(m_csDelivery);
-    ComPtr<IMediaSample> sample = std::move(m_held);
+    CAutoLock lock(m_held.Lock());
+    ComPtr<IMediaSample> sample = m_held.Take();
     if (!sample) return S_FALSE;
     if (!WriteFrameRecord(SampleBuffer(*sample), frame)) return VFW_E_BUFFER_OVERFLOW;
     sample->SetActualDataLength(static_cast<long>(sizeof(FrameRecord)));

@@ -25,7 +25,6 @@ private:
 class CFilterBufReceiver final : public CBaseFilter {
 public:
     CFilterBufReceiver();
-    ~CFilterBufReceiver() override;
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override { return index == 0 ? &m_pin : nullptr; }
@@ -50,7 +49,6 @@ private:
     std::atomic<bool> m_bVideo = true;
     std::atomic<VideoCodecType> m_nVideoCodec = VIDEO_CODEC_H264;
     std::atomic<AudioCodecType> m_nAudioCodec = AUDIO_CODEC_MPEG;
-    CCritSec m_csDelivery;  // guards the held sample and the clock
-    ComPtr<IMediaSample> m_held;
-    REFERENCE_TIME m_runningTime = 0;
+    HeldSample m_held;
+    REFERENCE_TIME m_runningTime = 0;  // guarded by m_held's lock
 };

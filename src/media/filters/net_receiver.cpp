@@ -50,21 +50,12 @@ HRESULT CNetOutPin::CheckMediaType(const CMediaType& type) {
 
 std::optional<CMediaType> CNetOutPin::GetMediaType() {
     if (m_owner.IsVideo()) {
-        const DWORD fourcc = FourccOf(m_owner.VideoCodec());
-        const BITMAPINFOHEADER header{
-            .biWidth = m_nWidth, .biHeight = m_nHeight, .biBitCount = 24, .biCompression = fourcc};
-        return CMediaType::Video(SubtypeFromFourcc(fourcc), header);
+        return VideoType(FourccOf(m_owner.VideoCodec()));
     }
-    const WORD channels = static_cast<WORD>(m_nChannels.load());
-    const DWORD rate = static_cast<DWORD>(m_nSampleRate.load());
-    const WORD bits = static_cast<WORD>(m_nBitsPerSample.load());
     switch (m_owner.AudioKind()) {
-    case RECEIVER_AUDIO_PCM:
-        return CMediaType::Audio(MEDIASUBTYPE_PCM, WAVE_FORMAT_PCM, channels, rate, kPcmBits);
-    case RECEIVER_AUDIO_MPEG:
-        return CMediaType::Audio(MEDIASUBTYPE_CamMpegAudio, WAVE_FORMAT_MPEG, channels, rate, bits);
-    case RECEIVER_AUDIO_OTHER:
-        return CMediaType::Audio(MEDIASUBTYPE_CamAudio, WAVE_FORMAT_MPEG, channels, rate, bits);
+    case RECEIVER_AUDIO_PCM: return AudioType(MEDIASUBTYPE_PCM, WAVE_FORMAT_PCM, kPcmBits);
+    case RECEIVER_AUDIO_MPEG: return AudioType(MEDIASUBTYPE_CamMpegAudio, WAVE_FORMAT_MPEG);
+    case RECEIVER_AUDIO_OTHER: return AudioType(MEDIASUBTYPE_CamAudio, WAVE_FORMAT_MPEG);
     }
     return {};
 }
@@ -72,11 +63,6 @@ std::optional<CMediaType> CNetOutPin::GetMediaType() {
 BufferRequest CNetOutPin::DecideBufferSize() { return m_owner.IsVideo() ? kVideoBuffers : kAudioBuffers; }
 
 CFilterNetReceiver::CFilterNetReceiver() : CBaseFilter(CLSID_FilterReceiver) {}
-
-CFilterNetReceiver::~CFilterNetReceiver() {
-    CAutoLock lock(m_csDelivery);
-    m_held.Reset();
-}
 
 STDMETHODIMP CFilterNetReceiver::GetState(DWORD timeoutMs, FILTER_STATE* state) {
     const HRESULT result = CBaseFilter::GetState(timeoutMs, state);
@@ -89,12 +75,7 @@ STDMETHODIMP CFilterNetReceiver::GetState(DWORD timeoutMs, FILTER_STATE* state) 
     return VFW_S_CANT_CUE;
 }
 
-size_t CFilterNetReceiver::GetFrameBuffer() {
-    CAutoLock lock(m_csDelivery);
-    m_held.Reset();
-    m_held = m_pin.GetDeliveryBuffer();
-    return m_held ? SampleBuffer(*m_held).size() : 0;
-}
+size_t CFilterNetReceiver::GetFrameBuffer() { return m_held.Refill(m_pin); }
 
 HRESULT CFilterNetReceiver::DeliverStreamFrame(ByteSpan frame, int timeMs) {
     return Deliver(frame, timeMs, false, Stamping::Stream);
@@ -105,8 +86,8 @@ HRESULT CFilterNetReceiver::DeliverPlaybackFrame(ByteSpan frame, int timeMs, boo
 }
 
 HRESULT CFilterNetReceiver::Deliver(ByteSpan frame, int timeMs, bool decodeOnly, Stamping stamping) {
-    CAutoLock lock(m_csDelivery);
-    ComPtr<IMediaSample> sample = std::move(m_held);
+    CAutoLock lock(m_held.Lock());
+    ComPtr<IMediaSample> sample = m_held.Take();
     if (!sample) return RECEIVER_NO_BUFFER;
     const ByteSpan prefix = decodeOnly ? ByteSpan(kDecodeOnlyPrefix) : ByteSpan();
     const std::span<uint8_t> buffer = SampleBuffer(*sample);

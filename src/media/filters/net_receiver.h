@@ -40,7 +40,6 @@ private:
 class CFilterNetReceiver final : public CBaseFilter {
 public:
     CFilterNetReceiver();
-    ~CFilterNetReceiver() override;
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override { return index == 0 ? &m_pin : nullptr; }
@@ -81,8 +80,7 @@ private:
     void StampStreamTime(IMediaSample& sample, int timeMs, bool filler);
     void StampPlaybackTime(IMediaSample& sample, int timeMs, bool filler);
 
-    CCritSec m_csDelivery;  // guards the held sample; taken before m_csTiming
-    CCritSec m_csTiming;    // guards m_clock
+    CCritSec m_csTiming;  // guards m_clock; taken after m_held's lock
     CNetOutPin m_pin{*this};
     std::atomic<bool> m_bVideo = true;
     std::atomic<VideoCodecType> m_nVideoCodec = VIDEO_CODEC_H264;
@@ -90,6 +88,6 @@ private:
     std::atomic<FluencyMode> m_nFluencyMode = FLUENCY_REALTIME;
     std::atomic<bool> m_bDeviceSpeed = false;
     std::atomic<HWND> m_hControlWnd = nullptr;
-    ComPtr<IMediaSample> m_held;
+    HeldSample m_held;
     ReceiverClock m_clock;
 };

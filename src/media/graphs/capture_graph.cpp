@@ -44,9 +44,7 @@ HRESULT CCaptureGraph::BuildGraph(const wchar_t* path) {
     if (m_bWantAudio && !m_pAudioReceiver) {
         m_pAudioReceiver = MakeCom<CFilterBufReceiver>();
         m_pAudioReceiver->SetVideoFlag(false);
-        m_pAudioReceiver->Pin().m_nChannels = static_cast<int16_t>(m_audioFormat.channels);
-        m_pAudioReceiver->Pin().m_nSampleRate = static_cast<int32_t>(m_audioFormat.sampleRate);
-        m_pAudioReceiver->Pin().m_nBitsPerSample = static_cast<int16_t>(m_audioFormat.bits);
+        m_pAudioReceiver->Pin().SetAudioFormat(m_audioFormat);
         m_pAudioReceiver->SetAudioCodec(m_audioFormat.codec);
         result |= m_pGraph->AddFilter(m_pAudioReceiver.Get(), L"Audio Receiver");
     } else {

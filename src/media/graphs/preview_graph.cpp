@@ -226,9 +226,7 @@ HRESULT CPreviewGraph::BuildAudioGraph() {
     if (!m_pAudioReceiver) {
         m_pAudioReceiver = MakeCom<CFilterNetReceiver>();
         m_pAudioReceiver->SetVideoFlag(false);
-        m_pAudioReceiver->Pin().m_nChannels = static_cast<int16_t>(m_audioFormat.channels);
-        m_pAudioReceiver->Pin().m_nSampleRate = static_cast<int32_t>(m_audioFormat.sampleRate);
-        m_pAudioReceiver->Pin().m_nBitsPerSample = static_cast<int16_t>(m_audioFormat.bits);
+        m_pAudioReceiver->Pin().SetAudioFormat(m_audioFormat);
         m_pAudioReceiver->SetAudioKind(RECEIVER_AUDIO_PCM);
         result |= m_pAudioGraph->AddFilter(m_pAudioReceiver.Get(), L"Audio Receiver");
     }

@@ -4,18 +4,9 @@
 #include <mmreg.h>
 
 #include "core/media_types.h"
+#include "media/filters/offered_type.h"
 
 namespace {
-
-CMediaType OfferedType(CFilterNetReceiver& receiver) {
-    ComPtr<IEnumMediaTypes> types;
-    EXPECT_EQ(receiver.Pin().EnumMediaTypes(types.Put()), S_OK);
-    MediaTypePtr first;
-    if (types->Next(1, first.Put(), nullptr) != S_OK) return {};
-    MediaTypePtr more;
-    EXPECT_EQ(types->Next(1, more.Put(), nullptr), S_FALSE);
-    return CMediaType(*first.Get());
-}
 
 TEST(NetReceiver, OffersTheVideoTypeOfItsCodec) {
     const struct {
@@ -31,7 +22,7 @@ TEST(NetReceiver, OffersTheVideoTypeOfItsCodec) {
         receiver->SetVideoCodec(c.codec);
         receiver->Pin().m_nWidth = 642;
         receiver->Pin().m_nHeight = 480;
-        const CMediaType type = OfferedType(*receiver);
+        const CMediaType type = OfferedType(receiver->Pin());
         EXPECT_EQ(type.majortype, MEDIATYPE_Video);
         EXPECT_EQ(type.subtype, SubtypeFromFourcc(c.fourcc));
         EXPECT_EQ(type.cbFormat, sizeof(VIDEOINFO));
@@ -77,7 +68,7 @@ TEST(NetReceiver, OffersTheAudioTypeOfItsKind) {
         receiver->Pin().m_nChannels = c.channels;
         receiver->Pin().m_nSampleRate = c.rate;
         receiver->Pin().m_nBitsPerSample = c.bits;
-        const CMediaType type = OfferedType(*receiver);
+        const CMediaType type = OfferedType(receiver->Pin());
         EXPECT_EQ(type.majortype, MEDIATYPE_Audio);
         EXPECT_EQ(type.subtype, c.subtype);
         EXPECT_EQ(type.cbFormat, 18u);
