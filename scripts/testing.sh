@@ -63,3 +63,43 @@ run_system_tests() {
 summarize() {
     "$python" "$root/scripts/summary.py" "$results" native windows judged system format
 }
+
+# ./dev fuzz: every fuzz target for the seconds given, as many at once as there are cores. Each
+# grows a working corpus of its own in the cache from the kept seeds; an input that crashes a
+# target, or hangs it, is left in build/fuzz-crashes/TARGET/ and fails the command.
+fuzz_corpus=$cache/fuzz-corpus
+fuzz_crashes=$root/build/fuzz-crashes
+
+fuzz_one() {
+    local name=$1 seconds=$2
+    mkdir -p "$fuzz_corpus/$name" "$fuzz_crashes/$name"
+    "$root/build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$fuzz_crashes/$name/" \
+        "$fuzz_corpus/$name" "$root/tests/fuzz/corpus/$name" >"$logs/fuzz-$name.log" 2>&1
+}
+
+run_fuzzers() {
+    local seconds=$1 cores name names=() faults failed=0
+    cores=$(nproc)
+    for name in "$root"/tests/fuzz/corpus/*/; do names+=("$(basename "$name")"); done
+    rm -rf "$fuzz_crashes"
+    say "fuzzing ${#names[@]} targets for $seconds s each, $cores at a time (logs: $logs/fuzz-*.log)"
+    for name in "${names[@]}"; do
+        while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+        fuzz_one "$name" "$seconds" &
+    done
+    wait || true
+    for name in "${names[@]}"; do
+        faults=$(find "$fuzz_crashes/$name" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \
+            -o -name 'leak-*' \) 2>/dev/null)
+        if [ -n "$faults" ]; then
+            failed=1
+            say "$name found a fault (log: $logs/fuzz-$name.log); reproduce it with:"
+            sed "s|^|  build/fuzz/fuzz_$name |" <<<"$faults" >&2
+        else
+            say "$name: $(sed -n 's/^stat::number_of_executed_units: //p' "$logs/fuzz-$name.log") runs," \
+                "$(grep -o 'cov: [0-9]*' "$logs/fuzz-$name.log" | tail -n 1)"
+        fi
+    done
+    [ "$failed" = 0 ] || die "the fuzzers found faults"
+}

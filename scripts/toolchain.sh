@@ -12,6 +12,8 @@ test_packages=(
     clang-format gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-bad gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good python3-gi python3-pytest python3-pytest-xdist
 )
+# libFuzzer comes with clang's runtime libraries.
+fuzz_packages=(clang libclang-rt-dev)
 wine_packages=(
     wine wine64 libgl1 libgl1-mesa-dri libglx-mesa0 libxcomposite1 libxrender1 libxrandr2 libxfixes3
     libxcursor1 libxi6 libfontconfig1 fonts-wqy-microhei tzdata

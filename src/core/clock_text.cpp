@@ -26,7 +26,8 @@ std::optional<ClockText> ClockTextOf(int64_t secondsSince1970) {
     std::tm local{};
     if (!BreakDown(secondsSince1970, local) || local.tm_wday < 0 || local.tm_wday > 6) return std::nullopt;
     wchar_t time[32];
-    std::swprintf(time, std::size(time), L"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+    // The year of a far second lies beyond an int.
+    std::swprintf(time, std::size(time), L"%04lld-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900LL,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return ClockText{time, kWeekDays[local.tm_wday]};
 }

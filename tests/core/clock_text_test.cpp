@@ -17,7 +17,8 @@ TEST(ClockText, ShowsLocalTimeAndTheWeekDayInWideText) {
     } cases[] = {
         {0, L"1970-01-01 00:00:00", L"星期四"},
         {1'767'016'800, L"2025-12-29 14:00:00", L"星期一"},
-        {4'102'444'800, L"2100-01-01 00:00:00", L"星期五"},  // beyond 32 bits of seconds
+        {4'102'444'800, L"2100-01-01 00:00:00", L"星期五"},                 // beyond 32 bits of seconds
+        {67'767'976'233'532'800, L"2147483648-01-01 00:00:00", L"星期三"},  // a year beyond an int
     };
     for (const auto& each : cases) {
         const auto text = ClockTextOf(each.seconds);
