@@ -234,20 +234,26 @@ long CVKCameraBase::pausePlayback(long pause) {
         Sleep(kSettleMs);
         graph.StopAudioGraph();
     } else if (pause == 0) {
+        // The pumps hold until the graphs run again: a frame taken while a graph stands would be
+        // lost, and the camera, told that it arrived, would send the next in its place.
+        sock->m_bPaused = true;
         Sleep(kSettleMs);
         graph.StopVideoGraph();
         Sleep(kSettleMs);
         graph.StopAudioGraph();
         resetTimestamps(graph.VideoReceiver());
-        sock->m_bPaused = false;
-        // Under its own lock: the streaming thread may be showing that picture right now.
-        if (decoder) decoder->EndPausedPlayback();
-        sock->m_bStepMode = false;
+        if (decoder) {
+            // Under its own lock: the streaming thread may be showing that picture right now.
+            decoder->EndPausedPlayback();
+            decoder->ContinueAfterRestart();
+        }
         graph.RunVideoGraph();
         if (m_szPlaybackScale == kUnitScale) {
             resetTimestamps(graph.AudioReceiver());
             graph.RunAudioGraph();
         }
+        sock->m_bStepMode = false;
+        sock->m_bPaused = false;
     }
     return 0;
 }

@@ -144,6 +144,25 @@ def test_a_pause_stands_still_and_single_steps_move_by_one_picture(desktop, host
     desktop.wait_for_motion(count=3)
 
 
+# The camera holds its data window while the picture is held, so nothing needs to be skipped: a
+# resume goes on from the held picture. A snapshot names the first picture after it, which a busy
+# machine's screenshots may miss. Each case holds and resumes a few times, as one resume may land
+# near a key picture by chance.
+@pytest.mark.parametrize(
+    "hold", [lambda host: host.pausePlayback(1), lambda host: host.PlaySingleFrame()], ids=["pause", "step"]
+)
+def test_a_resumed_playback_goes_on_from_the_held_picture(desktop, host, camera, hold):
+    start_playback(host, camera, START + 4)
+    desktop.wait_for_motion(count=3)
+    for _ in range(3):
+        assert hold(host).result == 0
+        held = wait_until(lambda: stands_still(desktop), what="a still picture")
+        assert host.pausePlayback(0).result == 0
+        first = snapped(desktop, host)  # a damaged picture reads no number
+        assert first is not None and 0 < ahead(held, first) <= 3, f"held {held}, then {first}"
+        desktop.wait_for_motion(count=3)
+
+
 def test_a_seek_goes_to_the_stored_start_time(desktop, host, camera):
     start_playback(host, camera, START + 2)
     desktop.wait_for_motion(count=2)

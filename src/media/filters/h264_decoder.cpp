@@ -77,7 +77,10 @@ STDMETHODIMP CFilterH264Decoder::Pause() try {
         const VIDEOINFOHEADER* input = VideoInfoOf(Input().CurrentMediaType());
         const int width = input ? input->bmiHeader.biWidth : 0;
         const int height = input ? std::abs(input->bmiHeader.biHeight) : 0;
-        m_decoder.emplace(m_codec, width, height);
+        // A new decoder would show nothing until the next key picture.
+        const bool goesOn = m_bContinue.exchange(false) && m_decoder && m_decoder->IsOpen() &&
+                            width == m_nInWidth && height == m_nInHeight;
+        if (!goesOn) m_decoder.emplace(m_codec, width, height);
         m_nInWidth = width;
         m_nInHeight = height;
         // Wine's VMR9 never puts a media type on its samples.
@@ -138,7 +141,12 @@ BufferRequest CFilterH264Decoder::DecideBufferSize(const CMediaType& input) {
 HRESULT CFilterH264Decoder::Transform(IMediaSample& input) {
     CAutoLock lock(m_csFrame);
     const ByteSpan data = SampleData(input);
-    if (const auto result = DeliverLastPicture(input, data.size())) return *result;
+    if (const auto result = DeliverLastPicture(input, data.size())) {
+        // A frame that comes while the picture is held is decoded all the same, though not shown:
+        // those that follow refer to it.
+        if (!IsFillerSample(data)) DecodeUnshown(data);
+        return *result;
+    }
     // A filler carries no picture, and a decoder would take it for a damaged one.
     if (IsFillerSample(data)) return S_OK;
 
@@ -149,6 +157,12 @@ HRESULT CFilterH264Decoder::Transform(IMediaSample& input) {
         if (FAILED(result = DeliverPicture(*picture, input))) break;
     }
     return result;
+}
+
+void CFilterH264Decoder::DecodeUnshown(ByteSpan data) {
+    if (!m_decoder || !m_decoder->Send(ParseDecoderInput(data))) return;
+    while (m_decoder->NextPicture()) {
+    }
 }
 
 void CFilterH264Decoder::OnFlushed() {

@@ -29,6 +29,10 @@ public:
     void SetSingleFrame(bool single) { m_bSingleFrame = single; }
     bool HasLastPicture() const { return m_bLastPictureValid; }
     void EndPausedPlayback();
+    // The graph's next start goes on with the stream that its stop interrupted, as a resumed
+    // playback does, rather than a new one: the decoder keeps the parameter sets and the pictures
+    // that the frames to come refer to.
+    void ContinueAfterRestart() { m_bContinue = true; }
 
     // Snapshots: the window thread asks, and the streaming thread hands over the next picture that it
     // delivers (or delivers again), as decoded, without the overlays.
@@ -56,6 +60,8 @@ private:
     // S_OK after the last picture went out again; empty when the sample is to be decoded.
     std::optional<HRESULT> DeliverLastPicture(IMediaSample& input, size_t length);
     HRESULT DeliverPicture(const PlanarPicture& picture, IMediaSample& input);
+    // Keeps the decoder's references whole; the pictures are let go.
+    void DecodeUnshown(ByteSpan data);
     // Fills the buffer in the output form; the bytes written, or empty when the layout does not fit.
     std::optional<size_t> WritePicture(const PlanarPicture& picture, std::span<uint8_t> buffer);
     // The renderer announces a new stride on a sample; until then the connection's holds.
@@ -78,6 +84,7 @@ private:
     std::atomic<bool> m_bPaused = false;
     std::atomic<bool> m_bSingleFrame = false;
     std::atomic<bool> m_bLastPictureValid = false;
+    std::atomic<bool> m_bContinue = false;
     std::vector<uint8_t> m_lastPicture;
     int m_nInWidth = 0;  // of the connected input; written under m_csFrame
     int m_nInHeight = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 #include "core/frame.h"
 #include "media/filters/access_units.h"
@@ -177,6 +178,47 @@ TEST(DecoderGraph, OffersOneBufferThatHoldsAnyFrame) {
     EXPECT_EQ(header.biBitCount, 12);
     EXPECT_EQ(header.biSizeImage, kPictureBytes);
     EXPECT_EQ(output.lSampleSize, static_cast<ULONG>(kPictureBytes));
+}
+
+// A paused playback shows its picture again for every sample, and its graph is stopped and run
+// again on the resume; the pictures after it still have what they refer to.
+TEST(DecoderGraph, APausedPlaybackGoesOnWhereItStood) {
+    const ComApartment com;
+    const std::vector<Bytes> frames = AccessUnits(VIDEO_CODEC_H264, ReadClip(L"h264.es"));
+    const Bytes reference = ReadClip(L"h264.yuv");
+    ASSERT_EQ(frames.size(), 25u);
+    DecoderGraph graph(VIDEO_CODEC_H264, 0);
+    ASSERT_EQ(graph.Connect(), S_OK);
+    ASSERT_TRUE(SUCCEEDED(graph.graph->RunGraph()));
+    const auto deliver = [&](ByteSpan frame) {
+        ASSERT_GT(graph.receiver->GetFrameBuffer(), 0u);
+        EXPECT_EQ(graph.receiver->DeliverStreamFrame(frame, 0), S_OK);
+    };
+
+    constexpr size_t kHeld = 10;
+    for (size_t i = 0; i < kHeld; ++i) deliver(frames[i]);
+    graph.decoder->SetPaused(true);
+    deliver(frames[kHeld]);
+    ASSERT_TRUE(graph.decoder->HasLastPicture());
+    deliver(frames[kHeld + 1]);  // was on its way when the pause came
+    deliver(kFillerFrame);
+    graph.graph->StopGraph();
+    graph.decoder->EndPausedPlayback();
+    graph.decoder->ContinueAfterRestart();
+    ASSERT_TRUE(SUCCEEDED(graph.graph->RunGraph()));
+    for (size_t i = kHeld + 2; i < frames.size(); ++i) deliver(frames[i]);
+    graph.graph->StopGraph();
+
+    std::vector<size_t> wanted(kHeld + 3, kHeld);
+    std::iota(wanted.begin(), wanted.begin() + kHeld, 0);
+    for (size_t i = kHeld + 2; i < frames.size(); ++i) wanted.push_back(i);
+    const std::vector<Bytes> pictures = graph.sink->Pictures();
+    ASSERT_EQ(pictures.size(), wanted.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_TRUE(ShowsPicture(
+            pictures[i], ByteSpan(reference).subspan(wanted[i] * kPictureBytes, kPictureBytes), kWidth))
+            << "picture " << i;
+    }
 }
 
 // The pump keeps its own reference; the graph may go while it delivers.
