@@ -49,10 +49,14 @@ STDMETHODIMP CAllocator::InitializeDevice(DWORD_PTR, VMR9AllocationInfo* info, D
     const VMR9AllocationInfo picture = *info;
 
     D3DCAPS9 caps{};
-    if (SUCCEEDED(m_pDevice->GetDeviceCaps(&caps)) && (caps.TextureCaps & D3DPTEXTURECAPS_POW2)) {
+    const bool known = SUCCEEDED(m_pDevice->GetDeviceCaps(&caps));
+    if (known && (caps.TextureCaps & D3DPTEXTURECAPS_POW2)) {
         info->dwWidth = std::bit_ceil(info->dwWidth);
         info->dwHeight = std::bit_ceil(info->dwHeight);
     }
+    constexpr DWORD kLinear = D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
+    m_stretchFilter =
+        known && (caps.StretchRectFilterCaps & kLinear) == kLinear ? D3DTEXF_LINEAR : D3DTEXF_NONE;
     if (const HRESULT result = AllocateSurfaces(*info, *count); FAILED(result)) return result;
 
     m_nVideoWidth = static_cast<int>(picture.dwWidth);
@@ -65,8 +69,8 @@ STDMETHODIMP CAllocator::InitializeDevice(DWORD_PTR, VMR9AllocationInfo* info, D
 }
 
 // Textures are drawn as they are. A renderer that cannot fill textures gets plain surfaces, which
-// are copied into a texture of ours: a render target, since only there can every format be
-// converted to what the display shows.
+// are stretched into the target: a render target, where every format can be converted to what the
+// display shows.
 HRESULT CAllocator::AllocateSurfaces(VMR9AllocationInfo& request, DWORD& count) {
     const DWORD wanted = count;
     const auto allocate = [&] {
@@ -86,12 +90,7 @@ HRESULT CAllocator::AllocateSurfaces(VMR9AllocationInfo& request, DWORD& count) 
         request.dwFlags = (request.dwFlags & ~VMR9AllocFlag_TextureSurface) | VMR9AllocFlag_OffscreenSurface;
         count = wanted;
         result = allocate();
-        D3DDISPLAYMODE mode{};
-        if (SUCCEEDED(result)) result = m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-        if (SUCCEEDED(result)) {
-            result = m_pDevice->CreateTexture(request.dwWidth, request.dwHeight, 1, D3DUSAGE_RENDERTARGET,
-                                              mode.Format, D3DPOOL_DEFAULT, m_pPrivateTexture.Put(), nullptr);
-        }
+        m_bPlainSurfaces = SUCCEEDED(result);
     }
     if (FAILED(result)) ReleaseSurfaces();
     return result;
@@ -99,7 +98,7 @@ HRESULT CAllocator::AllocateSurfaces(VMR9AllocationInfo& request, DWORD& count) 
 
 void CAllocator::ReleaseSurfaces() {
     m_surfaces.clear();
-    m_pPrivateTexture.Reset();
+    m_bPlainSurfaces = false;
 }
 
 STDMETHODIMP CAllocator::TerminateDevice(DWORD_PTR) {

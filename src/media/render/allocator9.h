@@ -61,6 +61,7 @@ private:
     HRESULT CreateTarget();
     HRESULT RecoverDevice();
     HRESULT PresentPicture(IDirect3DSurface9& surface);
+    HRESULT DrawPicture(IDirect3DSurface9& surface, IDirect3DSurface9& target);
     // The part of the picture in video pixels that fills the window: the zoom's, kept inside the
     // picture, or all of it.
     RECT PictureArea() const;
@@ -77,8 +78,9 @@ private:
     std::vector<ComPtr<IDirect3DSurface9>> m_surfaces;
     ComPtr<IDirect3DSwapChain9> m_pSwapChain;
     ComPtr<IDirect3DSurface9> m_pRenderTarget;  // the swap chain's back buffer
-    // The renderer's surfaces when they are not textures are copied into this one to be drawn.
-    ComPtr<IDirect3DTexture9> m_pPrivateTexture;
+    // The renderer's surfaces are not textures: each is stretched into the target.
+    bool m_bPlainSurfaces = false;
+    D3DTEXTUREFILTERTYPE m_stretchFilter = D3DTEXF_NONE;
 
     Box m_zoomArea;           // empty for the whole picture
     int m_nVideoWidth = 640;  // of the picture

@@ -79,26 +79,29 @@ HRESULT CAllocator::PresentPicture(IDirect3DSurface9& surface) {
     if (!target) m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, target.Put());
     if (const HRESULT result = m_pDevice->SetRenderTarget(0, target.Get()); FAILED(result)) return result;
 
-    ComPtr<IDirect3DTexture9> texture;
-    if (m_pPrivateTexture) {
-        ComPtr<IDirect3DSurface9> copy;
-        HRESULT result = m_pPrivateTexture->GetSurfaceLevel(0, copy.Put());
-        if (SUCCEEDED(result))
-            result = m_pDevice->StretchRect(&surface, nullptr, copy.Get(), nullptr, D3DTEXF_NONE);
-        if (FAILED(result)) return result;
-        texture = m_pPrivateTexture;
-    } else if (const HRESULT result = surface.GetContainer(__uuidof(IDirect3DTexture9), texture.PutVoid());
-               FAILED(result)) {
-        return result;
-    }
-
-    const RECT shown = PictureArea();
-    const TextureArea area{Fraction(shown.left, m_nSurfaceWidth), Fraction(shown.top, m_nSurfaceHeight),
-                           Fraction(shown.right, m_nSurfaceWidth), Fraction(shown.bottom, m_nSurfaceHeight)};
-    if (const HRESULT result = m_scene.DrawScene(m_pDevice.Get(), texture.Get(), area); FAILED(result))
-        return result;
+    if (const HRESULT result = DrawPicture(surface, *target.Get()); FAILED(result)) return result;
     return m_pSwapChain ? m_pSwapChain->Present(nullptr, nullptr, nullptr, nullptr, 0)
                         : m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+// A plain surface is converted and scaled in one step, straight into the target: where no GPU does
+// it, the conversion is the dearest step of a picture, and so it makes only the target's pixels.
+HRESULT CAllocator::DrawPicture(IDirect3DSurface9& surface, IDirect3DSurface9& target) {
+    const RECT shown = PictureArea();
+    if (m_bPlainSurfaces) {
+        if (const HRESULT result =
+                m_pDevice->StretchRect(&surface, &shown, &target, nullptr, m_stretchFilter);
+            FAILED(result))
+            return result;
+        return m_scene.DrawOver(m_pDevice.Get());
+    }
+    ComPtr<IDirect3DTexture9> texture;
+    if (const HRESULT result = surface.GetContainer(__uuidof(IDirect3DTexture9), texture.PutVoid());
+        FAILED(result))
+        return result;
+    const TextureArea area{Fraction(shown.left, m_nSurfaceWidth), Fraction(shown.top, m_nSurfaceHeight),
+                           Fraction(shown.right, m_nSurfaceWidth), Fraction(shown.bottom, m_nSurfaceHeight)};
+    return m_scene.DrawScene(m_pDevice.Get(), texture.Get(), area);
 }
 
 // The renderer's surfaces belong to the device, so a new device needs new ones: the renderer asks
@@ -120,8 +123,8 @@ void CAllocator::SetZoomArea(const Box& source) {
     m_zoomArea = source;
 }
 
-// Texture coordinates narrow the picture: no surface is stretched onto another, which a device
-// need not support between YV12 surfaces.
+// A source rectangle or texture coordinates narrow the picture; no YV12 surface is stretched onto
+// another, which a device need not support.
 RECT CAllocator::PictureArea() const {
     const Box& zoom = m_zoomArea;
     if (zoom.width <= 0 || zoom.height <= 0) return {0, 0, m_nVideoWidth, m_nVideoHeight};

@@ -102,15 +102,23 @@ HRESULT CPlaneScene::DrawScene(IDirect3DDevice9* device, IDirect3DTexture9* text
     if (const HRESULT result = device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
         FAILED(result))
         return result;
-    if (const HRESULT result = device->BeginScene(); FAILED(result)) return result;
+    return DrawLayers(*device, texture);
+}
 
+HRESULT CPlaneScene::DrawOver(IDirect3DDevice9* device) {
+    if (!device) return E_POINTER;
+    return DrawLayers(*device, nullptr);
+}
+
+HRESULT CPlaneScene::DrawLayers(IDirect3DDevice9& device, IDirect3DTexture9* texture) {
+    if (const HRESULT result = device.BeginScene(); FAILED(result)) return result;
     // A scene that has begun must end, whatever failed inside it.
-    HRESULT result = DrawPicture(*device, *texture);
-    if (SUCCEEDED(result)) result = device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    if (SUCCEEDED(result)) result = DrawCovers(*device);
-    if (const HRESULT off = device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE); SUCCEEDED(result))
+    HRESULT result = texture ? DrawPicture(device, *texture) : S_OK;
+    if (SUCCEEDED(result)) result = device.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    if (SUCCEEDED(result)) result = DrawCovers(device);
+    if (const HRESULT off = device.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE); SUCCEEDED(result))
         result = off;
-    if (const HRESULT ended = device->EndScene(); SUCCEEDED(result)) result = ended;
+    if (const HRESULT ended = device.EndScene(); SUCCEEDED(result)) result = ended;
     return result;
 }
 

@@ -36,6 +36,8 @@ public:
     HRESULT Init(IDirect3DDevice9* device);
     // Clears the target, draws the area of the texture over all of it and what lies on top.
     HRESULT DrawScene(IDirect3DDevice9* device, IDirect3DTexture9* texture, const TextureArea& area);
+    // Draws what lies on top of a picture that is already in the target.
+    HRESULT DrawOver(IDirect3DDevice9* device);
     // Lets go of the device, which is about to be replaced.
     void Release();
 
@@ -60,6 +62,8 @@ private:
     // The covers are drawn here, blended over the picture; the blending is already on.
     HRESULT DrawCovers(IDirect3DDevice9& device);
     HRESULT DrawPicture(IDirect3DDevice9& device, IDirect3DTexture9& texture);
+    // One scene: the texture, when there is one, and the covers over it.
+    HRESULT DrawLayers(IDirect3DDevice9& device, IDirect3DTexture9* texture);
     // Two triangles for each cover, in clip space. Call under m_csCovers.
     size_t BuildCoverVertices();
 
