@@ -127,3 +127,21 @@ def test_the_sound_of_every_codec_is_in_the_recording(desktop, host, start_camer
     sound = Sound.from_pcm(pcm, 48000)
     assert sound.seconds > 2
     assert sound.has_pitch(tones.RECIPES[recipe].pitch)
+
+
+def test_recordings_one_after_another_leave_no_handle_behind(desktop, host, camera):
+    host.play(camera)
+    desktop.wait_for_motion()
+
+    def record_once():
+        since = host.mark()
+        assert host.Record().out == 1
+        wait_until(lambda: host.GetCameraTime().out >= 1, what="a second of recording")
+        assert host.StopRecord().result == 0
+        host.wait_message("RECORD_STATE", wparam=0, since=since)
+
+    record_once()  # the first builds what later files reuse
+    handles = host.stats().outs[1]
+    for _ in range(4):
+        record_once()
+    assert host.stats().outs[1] <= handles + 1

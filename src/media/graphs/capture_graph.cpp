@@ -100,6 +100,10 @@ void CCaptureGraph::ReleaseGraph() {
         m_pEncoder->m_nElapsedMs = 0;
         m_pGraph->StopGraph();
     }
+    if (m_pGraph) {
+        m_pGraph->RemoveAllFilters();
+        // Nobody reads the record graph's events, and the manager outlives this file.
+        m_pGraph->HandleGraphEvent();
+    }
     ReleaseFilters();
-    m_pGraph.reset();
 }

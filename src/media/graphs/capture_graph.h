@@ -8,7 +8,8 @@
 #include "mp4/encoder_filter.h"
 
 // The graph that records the live or played-back stream into one MP4 file: "Video Receiver" and
-// "Audio Receiver" feed the "MP4 Encoder". Its graph is made for each file; the object lives on.
+// "Audio Receiver" feed the "MP4 Encoder". Its filters are made for each file; the graph manager
+// lives on with the object, since some systems' managers leave a handle behind when they go.
 // All of it belongs to the window thread. Results are 0 for success unless a comment says
 // otherwise.
 class CCaptureGraph {
@@ -26,7 +27,7 @@ public:
     HRESULT ConnectGraph();
     // The encoder opens its file when the graph runs and closes it when it stops.
     HRESULT RunGraph();
-    // Stops the graph and lets go of it and its filters; the object stays for the next file.
+    // Stops the graph and lets go of its filters; the manager stays for the next file.
     void ReleaseGraph();
     void ReleaseFilters();
 

@@ -31,6 +31,9 @@ public:
     // In hundredths of a decibel.
     bool SetVolume(long volume);
 
+    // Stops the graph and takes every filter out of it, so that it can take new ones.
+    void RemoveAllFilters();
+
     // Graph events then arrive at the video window as WM_PLAYER_GRAPH_NOTIFY.
     void SetVideoWindow(HWND controlWindow, HWND videoWindow);
     // Empties the event queue; an abort runs the graph again.
@@ -50,7 +53,6 @@ public:
 private:
     CGraphCtrl() = default;
     HRESULT QueryGraphInterfaces();
-    void RemoveAllFilters();
     void ReleaseGraph();
     HRESULT ConnectPinToFilter(IPin& output, IBaseFilter& downstream);
     bool IsInState(FILTER_STATE wanted);
