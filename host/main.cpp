@@ -1,15 +1,21 @@
 // The smallest host of the player: it keeps the whole host contract, and stands in for a page.
 //
 //   vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH] [--without-vmr9]
+//                 [--players N]
 //
 // The fallback password (the first line of the file) is handed to SetFallbackPassword; it comes in
 // a file so that it never shows in a command line. With --without-vmr9 the Video Mixing Renderer 9
 // cannot be created in the host's process, as on a system that lacks it.
 //
 // Standard input has one call a line: a scriptable member's name and its arguments (numbers, JSON
-// strings or null), or "wait MS". Each call prints "= MEMBER RESULT OUT...", each player message
-// "! WM_PLAYER_NAME WPARAM LPARAM", and each message box that the host dismissed
-// "# message box: CAPTION". A line that cannot be called prints "? " and why.
+// strings or null), "wait MS", or "stats". Each call prints "= MEMBER RESULT OUT...", each player
+// message "! WM_PLAYER_NAME WPARAM LPARAM", and each message box that the host dismissed
+// "# message box: CAPTION". A line that cannot be called prints "? " and why. "stats" prints
+// "= stats 0 PRIVATE_BYTES HANDLES THREADS GDI_OBJECTS USER_OBJECTS" of the whole process.
+//
+// With --players N the process holds N players, each in a window of its own, tiled when sized. A
+// line that begins with "@K " is for player K (from 0), any other for player 0; player K's messages
+// carry the same prefix, player 0's none.
 #include <objbase.h>
 #include <windows.h>
 
@@ -21,10 +27,12 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host_player.h"
 #include "json_text.h"
 #include "members.h"
+#include "process_stats.h"
 #include "vkcamera/camera_base.h"
 #include "without_vmr9.h"
 
@@ -35,11 +43,19 @@ constexpr UINT WM_HOST_LINE = WM_APP + 1;  // lParam: a std::string that the rec
 constexpr UINT WM_HOST_END = WM_APP + 2;
 constexpr UINT_PTR kWaitTimer = 100;
 
-struct Host {
+constexpr int kMostPlayers = 16;
+
+struct Tile {
+    int index = 0;
     std::unique_ptr<HostPlayer> player;
-    CallStyle style;
     HWND control = nullptr;
     HWND video = nullptr;
+};
+
+struct Host {
+    std::vector<std::unique_ptr<Tile>> tiles;
+    int windowsLeft = 0;  // the host ends when the last control window is gone
+    CallStyle style;
     HANDLE lineDone = nullptr;  // the reader waits for it before the next line
 };
 
@@ -89,29 +105,56 @@ const char* MessageName(UINT message) {
 #undef NAMED
 }
 
-void PrintMessage(const char* name, WPARAM wParam, LPARAM lParam) {
-    PrintLine(std::string("! ") + name + " " + std::to_string(static_cast<intptr_t>(wParam)) + " " +
+// Of a player's messages: none for player 0, so that a host of one player prints as it always did.
+std::string PrefixOf(const Tile& tile) { return tile.index ? "@" + std::to_string(tile.index) + " " : ""; }
+
+void PrintMessage(const Tile& tile, const char* name, WPARAM wParam, LPARAM lParam) {
+    PrintLine(PrefixOf(tile) + "! " + name + " " + std::to_string(static_cast<intptr_t>(wParam)) + " " +
               std::to_string(static_cast<intptr_t>(lParam)));
 }
 
-void RunLine(const std::string& line) {
+// The player that a line is for, and the line without its "@K " prefix; none for a bad prefix.
+Tile* TileOf(std::string_view& line) {
+    if (!line.starts_with('@')) return g_host.tiles.front().get();
+    const size_t blank = line.find(' ');
+    const std::string number(line.substr(1, blank == std::string_view::npos ? blank : blank - 1));
+    char* end = nullptr;
+    const long index = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end || index < 0 || index >= static_cast<long>(g_host.tiles.size()))
+        return nullptr;
+    line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+    return g_host.tiles[index].get();
+}
+
+void RunLine(std::string_view line) {
+    Tile* const tile = TileOf(line);
+    if (!tile) {
+        PrintLine("? @: no such player");
+        SetEvent(g_host.lineDone);
+        return;
+    }
     const std::vector<std::string_view> words = SplitWords(line);
-    if (words.empty()) return;
+    if (words.empty()) {
+        SetEvent(g_host.lineDone);  // the reader waits for every line, an empty one too
+        return;
+    }
     const std::string name(words[0]);
     if (name == "wait") {
         long milliseconds = 0;
         if (words.size() == 2 && (milliseconds = std::atol(std::string(words[1]).c_str())) >= 0) {
-            SetTimer(g_host.control, kWaitTimer, static_cast<UINT>(milliseconds), nullptr);
+            SetTimer(g_host.tiles.front()->control, kWaitTimer, static_cast<UINT>(milliseconds), nullptr);
             return;  // the timer lets the next line in
         }
         PrintLine("? wait: takes one number of milliseconds");
+    } else if (name == "stats") {
+        PrintLine(words.size() == 1 ? "= stats 0" + ProcessStats() : "? stats: takes no arguments");
     } else {
         const auto& members = Members();
         const auto member = std::find_if(members.begin(), members.end(),
                                          [&](const Member& each) { return name == each.name; });
         if (member == members.end()) {
             PrintLine("? " + name + ": no such member");
-        } else if (const auto outs = member->call(*g_host.player, words, g_host.style)) {
+        } else if (const auto outs = member->call(*tile->player, words, g_host.style)) {
             PrintLine("= " + name + *outs);
         } else {
             // The arguments are not repeated: they may hold a password.
@@ -122,12 +165,12 @@ void RunLine(const std::string& line) {
 }
 
 // What the host does with the messages that the player has no handler for.
-void HostOwnMessage(UINT message, WPARAM wParam) {
+void HostOwnMessage(HostPlayer& player, UINT message, WPARAM wParam) {
     switch (message) {
-    case WM_PLAYER_CONNECT_STATUS: g_host.player->SetErrorState(static_cast<int32_t>(wParam)); break;
-    case WM_PLAYER_SPEAK_SOCK_RESTART: g_host.player->StartSpeakSocket(); break;
+    case WM_PLAYER_CONNECT_STATUS: player.SetErrorState(static_cast<int32_t>(wParam)); break;
+    case WM_PLAYER_SPEAK_SOCK_RESTART: player.StartSpeakSocket(); break;
     case WM_PLAYER_STREAM_STATUS:
-        if (wParam == STREAM_RUNNING) g_host.player->OnVideoReadyCBCommonPart();
+        if (wParam == STREAM_RUNNING) player.OnVideoReadyCBCommonPart();
         break;
     default: break;
     }
@@ -171,15 +214,26 @@ Handler HandlerOf(UINT message) {
     }
 }
 
+// Both windows of a player know its tile from their creation on.
+Tile* TileOfWindow(HWND window, UINT message, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    return reinterpret_cast<Tile*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 // Routes a message to the player's handler; DefWindowProc takes what the handler leaves.
 LRESULT Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Handler handler) {
-    if (const char* name = MessageName(message)) {
-        PrintMessage(name, wParam, lParam);
-        HostOwnMessage(message, wParam);
+    Tile* const tile = TileOfWindow(window, message, lParam);
+    HostPlayer* const player = tile ? tile->player.get() : nullptr;
+    if (const char* name = MessageName(message); name && player) {
+        PrintMessage(*tile, name, wParam, lParam);
+        HostOwnMessage(*player, message, wParam);
     }
-    if (handler && g_host.player) {
+    if (handler && player) {
         BOOL handled = TRUE;
-        const long result = (g_host.player.get()->*handler)(message, wParam, lParam, handled);
+        const long result = (player->*handler)(message, wParam, lParam, handled);
         if (handled) return result;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -192,14 +246,18 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         RunLine(*line);
         return 0;
     }
-    case WM_HOST_END: DestroyWindow(window); return 0;
+    case WM_HOST_END:
+        for (const auto& tile : g_host.tiles) DestroyWindow(tile->control);
+        return 0;
     case WM_TIMER:
         if (wParam != kWaitTimer) break;
         KillTimer(window, kWaitTimer);
         SetEvent(g_host.lineDone);
         return 0;
     case WM_CLOSE: return 0;  // only the end of the input ends the host
-    case WM_NCDESTROY: PostQuitMessage(0); break;
+    case WM_NCDESTROY:
+        if (--g_host.windowsLeft == 0) PostQuitMessage(0);
+        break;
     default: break;
     }
     return Route(window, message, wParam, lParam, HandlerOf(message));
@@ -269,6 +327,7 @@ struct Options {
     _BROWSER_TYPE browser = BROWSER_TYPE_IE;
     std::wstring fallbackPasswordFile;
     bool withoutVmr9 = false;
+    int players = 1;
 };
 
 // The first line of the file, in the ANSI code page, without its line end.
@@ -300,6 +359,11 @@ bool ParseOptions(int count, wchar_t** arguments, Options& options) {
             options.fallbackPasswordFile = arguments[++i];
         } else if (option == L"--without-vmr9") {
             options.withoutVmr9 = true;
+        } else if (option == L"--players" && i + 1 < count) {
+            if (swscanf(arguments[++i], L"%d", &options.players) != 1 || options.players < 1 ||
+                options.players > kMostPlayers) {
+                return false;
+            }
         } else {
             return false;
         }
@@ -325,6 +389,35 @@ void RegisterClasses(HINSTANCE instance) {
     RegisterClassW(&video);
 }
 
+// A sized player's window takes its place in rows of as many as make a square; unsized ones cascade.
+bool OpenTile(Tile& tile, const Options& options, const std::wstring& fallbackPassword, HINSTANCE instance) {
+    const bool sized = options.width > 0;
+    const DWORD style =
+        sized ? WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN : WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
+    RECT frame{0, 0, sized ? options.width : 640, sized ? options.height : 480};
+    AdjustWindowRect(&frame, style, FALSE);
+    int columns = 1;
+    while (columns * columns < options.players) ++columns;
+    const int x = sized ? tile.index % columns * options.width : CW_USEDEFAULT;
+    const int y = sized ? tile.index / columns * options.height : CW_USEDEFAULT;
+
+    tile.player = std::make_unique<HostPlayer>();
+    tile.player->SetBrowserType(options.browser);
+    if (!options.fallbackPasswordFile.empty()) tile.player->SetFallbackPassword(fallbackPassword.c_str());
+    tile.control = CreateWindowExW(0, kControlClass, L"vkcamera", style, x, y, frame.right - frame.left,
+                                   frame.bottom - frame.top, nullptr, nullptr, instance, &tile);
+    RECT client{};
+    GetClientRect(tile.control, &client);
+    tile.video = CreateWindowExW(0, kVideoWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                 client.right, client.bottom, tile.control, nullptr, instance, &tile);
+    if (!tile.control || !tile.video) return false;
+    tile.player->Attach(tile.control, tile.video);
+    // The player learns its size as a page's control would: from the first WM_SIZE after it has
+    // its windows.
+    SendMessageW(tile.control, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    return true;
+}
+
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
@@ -332,7 +425,7 @@ int wmain(int count, wchar_t** arguments) {
     if (!ParseOptions(count, arguments, options)) {
         std::fputs(
             "usage: vkcamera_host [--size WxH] [--browser ie|other] [--fallback-password-file PATH] "
-            "[--without-vmr9]\n",
+            "[--without-vmr9] [--players N]\n",
             stderr);
         return 2;
     }
@@ -350,36 +443,19 @@ int wmain(int count, wchar_t** arguments) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterClasses(instance);
 
-    const bool sized = options.width > 0;
-    const DWORD style =
-        sized ? WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN : WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
-    RECT frame{0, 0, sized ? options.width : 640, sized ? options.height : 480};
-    AdjustWindowRect(&frame, style, FALSE);
-    const int x = sized ? 0 : CW_USEDEFAULT;
-    const int y = sized ? 0 : CW_USEDEFAULT;
-
     g_host.style.browser = options.browser;
     g_host.lineDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    g_host.player = std::make_unique<HostPlayer>();
-    g_host.player->SetBrowserType(options.browser);
-    if (!options.fallbackPasswordFile.empty()) g_host.player->SetFallbackPassword(fallbackPassword.c_str());
-    g_host.control = CreateWindowExW(0, kControlClass, L"vkcamera", style, x, y, frame.right - frame.left,
-                                     frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-    RECT client{};
-    GetClientRect(g_host.control, &client);
-    g_host.video = CreateWindowExW(0, kVideoWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                   client.right, client.bottom, g_host.control, nullptr, instance, nullptr);
-    if (!g_host.control || !g_host.video) {
-        std::fputs("vkcamera_host: the windows could not be created\n", stderr);
-        return 1;
+    for (int index = 0; index < options.players; ++index) {
+        auto& tile = *g_host.tiles.emplace_back(std::make_unique<Tile>(Tile{.index = index}));
+        if (!OpenTile(tile, options, fallbackPassword, instance)) {
+            std::fputs("vkcamera_host: the windows could not be created\n", stderr);
+            return 1;
+        }
+        ++g_host.windowsLeft;
     }
-    g_host.player->Attach(g_host.control, g_host.video);
-    // The player learns its size as a page's control would: from the first WM_SIZE after it has
-    // its windows.
-    SendMessageW(g_host.control, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 
     const HHOOK hook = SetWindowsHookExW(WH_CBT, DismissMessageBoxes, nullptr, GetCurrentThreadId());
-    std::thread reader(ReadInput, g_host.control);
+    std::thread reader(ReadInput, g_host.tiles.front()->control);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -388,7 +464,7 @@ int wmain(int count, wchar_t** arguments) {
     }
     reader.join();
     UnhookWindowsHookEx(hook);
-    g_host.player.reset();
+    g_host.tiles.clear();
     CloseHandle(g_host.lineDone);
     AllowVideoMixingRenderer9();
     CoUninitialize();

@@ -43,3 +43,17 @@ def test_the_other_browser_kind_gets_the_players_own_texts(start_host):
     assert host.get_iepluginversion() == (0, ["1.17.0"])
     assert host.get_pluginVersion() == (0, ["1.17.0"])
     assert host.get_bIEProtectedMode() == (0, [0])
+
+
+def test_a_prefix_addresses_one_of_several_players_and_stats_count_the_process(start_host):
+    host = start_host("--players", "2")
+    assert host.call_line("@1 put_rtspServerPort 8554").result == 0
+    assert host.put_rtspServerPort(8555).result == 0
+    assert host.call_line("@1 get_rtspServerPort") == (0, [8554])
+    assert host.call_line("@0 get_rtspServerPort") == (0, [8555])
+    for line in ["@2 get_ostype", "@x get_ostype", "@-1 get_ostype"]:
+        with pytest.raises(HostError):
+            host.call_line(line)
+    host.send_line("")  # an empty line is passed over, not waited for
+    private_bytes, handles, threads, _gdi, user = host.stats().outs
+    assert private_bytes > 1 << 20 and handles > 0 and threads > 0 and user >= 4
