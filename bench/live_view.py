@@ -46,10 +46,11 @@ def stream_url(camera):
 
 
 @contextlib.contextmanager
-def ffplay(desktop, camera):
+def ffplay(desktop, camera, environment=None, url=None):
     width, height = scene.SIZE
-    command = [*FFPLAY, "-x", str(width), "-y", str(height), stream_url(camera)]
-    with subprocess.Popen(command, env=desktop.environment, stdin=subprocess.DEVNULL) as player:
+    command = [*FFPLAY, "-x", str(width), "-y", str(height), url or stream_url(camera)]
+    with subprocess.Popen(command, env={**desktop.environment, **(environment or {})},
+                          stdin=subprocess.DEVNULL) as player:
         try:
             yield player
         finally:

@@ -27,13 +27,20 @@ def process_times():
     return times
 
 
-def cpu_seconds(pid):
-    """Of the process and its descendants: the host runs inside a sandbox's child."""
-    times = process_times()
-    family = {pid}
+def family(pid, times=None):
+    """The process and its descendants: the host runs inside a sandbox's child."""
+    times = times or process_times()
+    found = {pid}
     for _ in range(5):
-        family |= {child for child, (parent, _) in times.items() if parent in family}
-    return sum(seconds for child, (_, seconds) in times.items() if child in family)
+        found |= {child for child, (parent, _) in times.items() if parent in found}
+    return found
+
+
+def cpu_seconds(pid):
+    """Of the process and its descendants."""
+    times = process_times()
+    members = family(pid, times)
+    return sum(seconds for child, (_, seconds) in times.items() if child in members)
 
 
 def cores_over(pid, seconds):

@@ -1,19 +1,24 @@
 """Measures the product beside its peers from the same run and prints one table. ./dev bench runs it."""
 
 import argparse
+import os
 import sys
 
 from system.desktop import Desktop
 
+import cpu
 import download
+import first_picture
 import live_view
 import overlays
+import players
 import recording
+import soak
 import talk
 import vmr7
 
-BENCHES = {**live_view.BENCHES, **overlays.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES,
-           **vmr7.BENCHES}
+BENCHES = {**live_view.BENCHES, **cpu.BENCHES, **first_picture.BENCHES, **overlays.BENCHES, **players.BENCHES, **recording.BENCHES, **download.BENCHES, **talk.BENCHES,
+           **vmr7.BENCHES, **soak.BENCHES}
 
 
 def main():
@@ -21,6 +26,8 @@ def main():
     parser.add_argument("names", nargs="*", choices=[[], *BENCHES], help="all when none is named")
     names = parser.parse_args().names or list(BENCHES)
     rows = []
+    # Nine players of 640 x 360 fill it.
+    os.environ.setdefault("VKCAMERA_SCREEN", "1920x1080")
     with Desktop.private() as desktop:
         for name in names:
             print(f"bench: {name}", file=sys.stderr, flush=True)
