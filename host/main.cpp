@@ -52,11 +52,15 @@ struct Tile {
     HWND video = nullptr;
 };
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+
 struct Host {
     std::vector<std::unique_ptr<Tile>> tiles;
     int windowsLeft = 0;  // the host ends when the last control window is gone
     CallStyle style;
-    HANDLE lineDone = nullptr;  // the reader waits for it before the next line
+    std::unique_ptr<void, HandleCloser> lineDone;  // the reader waits for it before the next line
 };
 
 Host g_host;
@@ -130,12 +134,12 @@ void RunLine(std::string_view line) {
     Tile* const tile = TileOf(line);
     if (!tile) {
         PrintLine("? @: no such player");
-        SetEvent(g_host.lineDone);
+        SetEvent(g_host.lineDone.get());
         return;
     }
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty()) {
-        SetEvent(g_host.lineDone);  // the reader waits for every line, an empty one too
+        SetEvent(g_host.lineDone.get());  // the reader waits for every line, an empty one too
         return;
     }
     const std::string name(words[0]);
@@ -161,7 +165,7 @@ void RunLine(std::string_view line) {
             PrintLine("? " + name + ": the arguments do not fit the member");
         }
     }
-    SetEvent(g_host.lineDone);
+    SetEvent(g_host.lineDone.get());
 }
 
 // What the host does with the messages that the player has no handler for.
@@ -252,7 +256,7 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_TIMER:
         if (wParam != kWaitTimer) break;
         KillTimer(window, kWaitTimer);
-        SetEvent(g_host.lineDone);
+        SetEvent(g_host.lineDone.get());
         return 0;
     case WM_CLOSE: return 0;  // only the end of the input ends the host
     case WM_NCDESTROY:
@@ -306,18 +310,23 @@ void ReadInput(HWND control) {
     std::string pending;
     char buffer[4096];
     DWORD got = 0;
+    // False when the window can take no more lines: then nothing would ever let the reader go on.
     auto send = [&](std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        PostMessageW(control, WM_HOST_LINE, 0, reinterpret_cast<LPARAM>(new std::string(std::move(line))));
-        WaitForSingleObject(g_host.lineDone, INFINITE);
+        auto text = std::make_unique<std::string>(std::move(line));
+        if (!PostMessageW(control, WM_HOST_LINE, 0, reinterpret_cast<LPARAM>(text.get()))) return false;
+        text.release();  // the window owns it now
+        WaitForSingleObject(g_host.lineDone.get(), INFINITE);
+        return true;
     };
-    while (ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    bool open = true;
+    while (open && ReadFile(input, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         pending.append(buffer, got);
-        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            send(pending.substr(0, end));
+        for (size_t end; open && (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            open = send(pending.substr(0, end));
         }
     }
-    if (!pending.empty()) send(pending);
+    if (open && !pending.empty()) send(pending);
     PostMessageW(control, WM_HOST_END, 0, 0);
 }
 
@@ -444,7 +453,7 @@ int wmain(int count, wchar_t** arguments) {
     RegisterClasses(instance);
 
     g_host.style.browser = options.browser;
-    g_host.lineDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_host.lineDone.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     for (int index = 0; index < options.players; ++index) {
         auto& tile = *g_host.tiles.emplace_back(std::make_unique<Tile>(Tile{.index = index}));
         if (!OpenTile(tile, options, fallbackPassword, instance)) {
@@ -465,7 +474,7 @@ int wmain(int count, wchar_t** arguments) {
     reader.join();
     UnhookWindowsHookEx(hook);
     g_host.tiles.clear();
-    CloseHandle(g_host.lineDone);
+    g_host.lineDone.reset();
     AllowVideoMixingRenderer9();
     CoUninitialize();
     return 0;
