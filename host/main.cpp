@@ -11,7 +11,8 @@
 // strings or null), "wait MS", or "stats". Each call prints "= MEMBER RESULT OUT...", each player
 // message "! WM_PLAYER_NAME WPARAM LPARAM", and each message box that the host dismissed
 // "# message box: CAPTION". A line that cannot be called prints "? " and why. "stats" prints
-// "= stats 0 PRIVATE_BYTES HANDLES THREADS GDI_OBJECTS USER_OBJECTS" of the whole process.
+// "= stats 0 PRIVATE_BYTES HANDLES THREADS GDI_OBJECTS USER_OBJECTS REGISTRY_KEYS" of the whole
+// process.
 //
 // With --players N the process holds N players, each in a window of its own, tiled when sized. A
 // line that begins with "@K " is for player K (from 0), any other for player 0; player K's messages

@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,11 +36,12 @@ struct HandleTable {
     HandleEntry entries[1];
 };
 
-uint32_t HandlesInSystemTable() {
+// The process's entries of the system's handle table; empty where it cannot be read.
+std::vector<HandleEntry> OwnHandleEntries() {
     using Query = NTSTATUS(NTAPI*)(ULONG, void*, ULONG, ULONG*);
     const auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
+    if (!query) return {};
     std::vector<uint8_t> buffer(1 << 20);
     ULONG needed = 0;
     NTSTATUS status;
@@ -48,12 +50,34 @@ uint32_t HandlesInSystemTable() {
            buffer.size() < (64u << 20)) {
         buffer.resize(buffer.size() * 2);
     }
-    if (status < 0) return 0;
+    if (status < 0) return {};
     const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
     const ULONG_PTR self = GetCurrentProcessId();
-    uint32_t count = 0;
-    for (ULONG_PTR i = 0; i < table->count; ++i) count += table->entries[i].processId == self;
-    return count;
+    std::vector<HandleEntry> own;
+    for (ULONG_PTR i = 0; i < table->count; ++i) {
+        if (table->entries[i].processId == self) own.push_back(table->entries[i]);
+    }
+    return own;
+}
+
+uint32_t HandlesInSystemTable() { return static_cast<uint32_t>(OwnHandleEntries().size()); }
+
+// The open registry keys, apart: some platforms' device lists leave keys open each time they are read.
+// A key of our own, opened for the count, tells which type of object a key is.
+uint32_t RegistryKeys() {
+    HKEY probe = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &probe) != ERROR_SUCCESS) return 0;
+    const std::vector<HandleEntry> own = OwnHandleEntries();
+    RegCloseKey(probe);
+    const auto key = std::find_if(own.begin(), own.end(), [&](const HandleEntry& entry) {
+        return entry.handleValue == reinterpret_cast<ULONG_PTR>(probe);
+    });
+    if (key == own.end()) return 0;
+    // Less the probe itself.
+    return static_cast<uint32_t>(std::count_if(
+               own.begin(), own.end(),
+               [&](const HandleEntry& entry) { return entry.objectTypeIndex == key->objectTypeIndex; })) -
+           1;
 }
 
 // A process always holds some handles, so none means that the platform does not count them for
@@ -101,5 +125,5 @@ std::string ProcessStats() {
     return " " + std::to_string(PrivateBytes()) + " " + std::to_string(HandleCount()) + " " +
            std::to_string(ThreadCount()) + " " +
            std::to_string(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) + " " +
-           std::to_string(UserObjects());
+           std::to_string(UserObjects()) + " " + std::to_string(RegistryKeys());
 }

@@ -3,5 +3,6 @@
 
 #include <string>
 
-// " PRIVATE_BYTES HANDLES THREADS GDI_OBJECTS USER_OBJECTS", as the out values of a reply.
+// " PRIVATE_BYTES HANDLES THREADS GDI_OBJECTS USER_OBJECTS REGISTRY_KEYS", as the out values of a
+// reply; the registry keys are among the handles.
 std::string ProcessStats();

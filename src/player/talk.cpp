@@ -138,9 +138,10 @@ long CVKCameraBase::StopSpeaker() {
         m_pSpeakSock->StopTalkCapture();
         m_pSpeakSock->StopTalking();
     }
-    // The stream object goes first: it holds the graph's sender.
+    // The stream object goes first: it holds the graph's sender. The graph keeps its manager for
+    // the next start, since some systems' managers leave a handle behind each time one goes.
     m_pSpeakSock.reset();
-    m_pSpeakGraph.reset();
+    if (m_pSpeakGraph) m_pSpeakGraph->ReleaseGraph();
     if (m_hWnd) KillTimer(m_hWnd, TIMER_CHECK_MIC);
     m_bSpeakRequested = 0;
     m_bSpeaking = 0;

@@ -55,5 +55,5 @@ def test_a_prefix_addresses_one_of_several_players_and_stats_count_the_process(s
         with pytest.raises(HostError):
             host.call_line(line)
     host.send_line("")  # an empty line is passed over, not waited for
-    private_bytes, handles, threads, _gdi, user = host.stats().outs
-    assert private_bytes > 1 << 20 and handles > 0 and threads > 0 and user >= 4
+    private_bytes, handles, threads, _gdi, user, keys = host.stats().outs
+    assert private_bytes > 1 << 20 and handles > keys > 0 and threads > 0 and user >= 4

@@ -89,6 +89,27 @@ def test_talk_restarted_at_8000_hz_still_announces_a_law(desktop, host, camera):
     assert decode_g711(again.talk_audio(), "alaw", 8000).has_pitch(SPOKEN_PITCH)
 
 
+def test_talk_started_again_and_again_leaves_no_handle_behind(desktop, host, camera):
+    host.point_at(camera, speakerSampleRate=8000)
+
+    def talk_once(index):
+        assert host.StartSpeaker().result == 0
+        wait_until(lambda: talked(camera, index).talk_audio(), what=f"the words of session {index}")
+        assert host.StopSpeaker().result == 0
+
+    # Registry keys apart: Wine's list of capture devices leaves some open each time it is read.
+    def handles():
+        counts = host.stats().outs
+        return counts[1] - counts[5]
+
+    with desktop.playing_tone(SPOKEN_PITCH):
+        talk_once(0)  # the first builds what later sessions reuse
+        before = handles()
+        for index in range(1, 5):
+            talk_once(index)
+    assert handles() <= before + 1
+
+
 def test_the_camera_s_sound_is_held_back_while_the_user_talks(desktop, host, start_camera):
     camera = start_camera(audio="alaw")
     pitch = tones.RECIPES["alaw"].pitch

@@ -200,8 +200,11 @@ void CSpeakGraph::ReleaseFilters() {
 }
 
 void CSpeakGraph::ReleaseGraph() {
-    if (m_pGraph) m_pGraph->StopGraph();
+    if (m_pGraph) {
+        m_pGraph->StopGraph();
+        m_pGraph->RemoveAllFilters();
+        // Nobody reads the talk graph's events, and the manager outlives this build.
+        m_pGraph->HandleGraphEvent();
+    }
     ReleaseFilters();
-    // Its end removes the filters from the graph.
-    m_pGraph.reset();
 }

@@ -29,7 +29,8 @@ public:
     // missing.
     HRESULT ConnectGraph();
     HRESULT RunGraph();
-    // Stops the graph and lets go of it and its filters; the object stays for the next build.
+    // Stops the graph and lets go of its filters. The manager stays for the next build, since some
+    // systems' managers leave a handle behind when they go.
     void ReleaseGraph();
     void ReleaseFilters();
 
