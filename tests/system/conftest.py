@@ -48,6 +48,14 @@ def host(start_host):
     return start_host()
 
 
+@pytest.fixture
+def playing(desktop, host, camera):
+    """The host, showing the test camera's moving picture."""
+    host.play(camera)
+    desktop.wait_for_motion(count=2)
+    return host
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item):
     report = (yield).get_result()

@@ -1,19 +1,10 @@
 """Editing with the real mouse through the DLL: the page's read-backs and the screen agree."""
 
-import pytest
-
 from .desktop import RIGHT_BUTTON
 from .screen import HEIGHT, WIDTH, any_pixel_near, near, page, settled, wait_for_the_whole_picture, \
     zoom_in_with_the_wheel
 from .test_regions import is_line, is_outline
 from .waiting import wait_until
-
-
-@pytest.fixture
-def playing(desktop, host, camera):
-    host.play(camera)
-    desktop.wait_for_motion(count=2)
-    return host
 
 
 def test_a_rectangle_is_drawn_moved_and_resized(desktop, playing):

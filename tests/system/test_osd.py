@@ -2,8 +2,6 @@
 page puts them, what it reads back, and what the screen shows. The test camera's picture is 640 x
 360, as is the host's window; the calm grey part of it lies behind every text placed here."""
 
-import pytest
-
 from camera import scene
 
 from .screen import to_pixels
@@ -39,13 +37,6 @@ def inside(x, y, width, height=FONT):
 def rightmost_text(desktop, box):
     mask = text_mask(desktop, *box)
     return max((box[0] + x for row in mask for x, drawn in enumerate(row) if drawn), default=None)
-
-
-@pytest.fixture
-def playing(desktop, host, camera):
-    host.play(camera)
-    desktop.wait_for_motion(count=2)
-    return host
 
 
 def test_titles_and_the_clock_show_where_the_page_put_them_and_read_back(desktop, playing):

@@ -1,8 +1,6 @@
 """The region, line and grid tools from script, through the DLL: what the page reads back and what
 the screen shows. The test camera's picture is 640 x 360, as is the host's window."""
 
-import pytest
-
 from .screen import GREY, HEIGHT, any_pixel_near, near, to_pixels
 from .waiting import wait_until
 
@@ -13,13 +11,6 @@ def is_outline(colour):
 
 def is_line(colour):
     return colour[0] < 60 and colour[2] > 200
-
-
-@pytest.fixture
-def playing(desktop, host, camera):
-    host.play(camera)
-    desktop.wait_for_motion(count=2)
-    return host
 
 
 def test_a_rectangle_is_outlined_where_the_page_put_it_and_reads_back(desktop, playing):

@@ -21,12 +21,6 @@ public:
     void SetRectArrLen(int) override {}
     void SetCoverScale(int, int) override {}
 
-    void SetGridOn(GridKind, bool) override {}
-    void SetGridReso(GridKind, int, int) override {}
-    void SetGridRect(GridKind, const Box&) override {}
-    Box GetGridRect(GridKind) const override { return {}; }
-    EditRect GetGridRegion(GridKind) const override { return {}; }
-
     void ShowWeek(bool) override {}
     void ShowTime(bool, Point, int) override {}
     void MoveTimeOSD(Point) override {}

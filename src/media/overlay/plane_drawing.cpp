@@ -40,11 +40,7 @@ struct Canvas {
 
     // The inclusive block of columns left .. right and rows top .. bottom, cut to the canvas.
     void FillBlock(PackedYuv colour, int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-        left = std::max<int64_t>(left, 0);
-        top = std::max<int64_t>(top, 0);
-        right = std::min(right, width - 1);
-        bottom = std::min(bottom, height - 1);
-        if (left > right || top > bottom) return;
+        if (!shape_drawing::ClipBlock(width, height, left, top, right, bottom)) return;
         const int64_t chromaLeft = left / 2;
         const int64_t chromaRight = std::min(right / 2, chromaWidth - 1);
         for (int64_t row = top; row <= bottom; ++row) {

@@ -32,12 +32,13 @@ public:
     // Video pixels for each window pixel, times 10,000.
     virtual void SetCoverScale(int scaleX, int scaleY) = 0;
 
-    // The area-compensation and white-balance grids.
-    virtual void SetGridOn(GridKind grid, bool on) = 0;
-    virtual void SetGridReso(GridKind grid, int columns, int rows) = 0;
-    virtual void SetGridRect(GridKind grid, const Box& cells) = 0;
-    virtual Box GetGridRect(GridKind grid) const = 0;         // in cells
-    virtual EditRect GetGridRegion(GridKind grid) const = 0;  // the same rectangle in pixels
+    // The area-compensation and white-balance grids. A path without them keeps these: nothing is
+    // stored, and the rectangle reads empty.
+    virtual void SetGridOn(GridKind, bool) {}
+    virtual void SetGridReso(GridKind, int, int) {}
+    virtual void SetGridRect(GridKind, const Box&) {}
+    virtual Box GetGridRect(GridKind) const { return {}; }         // in cells
+    virtual EditRect GetGridRegion(GridKind) const { return {}; }  // the same rectangle in pixels
 
     // The on-screen display.
     virtual void ShowWeek(bool show) = 0;

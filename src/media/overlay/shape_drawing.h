@@ -34,6 +34,16 @@ struct Across {
     int64_t high;
 };
 
+// Cuts the inclusive block to a canvas of width x height; false when nothing of it is left.
+inline bool ClipBlock(int64_t width, int64_t height, int64_t& left, int64_t& top, int64_t& right,
+                      int64_t& bottom) {
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min(right, width - 1);
+    bottom = std::min(bottom, height - 1);
+    return left <= right && top <= bottom;
+}
+
 inline Across AcrossOf(int thickness) {
     const int64_t t = thickness;
     return {-(t - t / 2), t / 2 - 1};
@@ -42,7 +52,7 @@ inline Across AcrossOf(int thickness) {
 template <class Canvas>
 void DrawSteep(const Canvas& canvas, typename Canvas::Colour colour, Across across, int64_t tx, int64_t ty,
                int64_t ux, int64_t uy) {
-    // Only the rows inside the picture advance the column.
+    // Only the rows inside the picture advance the column. A shallow line walks the transposed canvas.
     const int64_t step = (ux - tx) * kFixedOne / (uy - ty);
     const int64_t lastColumn = canvas.width * kFixedOne - kFixedOne;
     int64_t f = tx * kFixedOne;
@@ -54,21 +64,18 @@ void DrawSteep(const Canvas& canvas, typename Canvas::Colour colour, Across acro
     }
 }
 
+// The canvas with its rows and columns swapped, so that one walk serves steep and shallow lines.
 template <class Canvas>
-void DrawShallow(const Canvas& canvas, typename Canvas::Colour colour, Across across, int64_t ax, int64_t ay,
-                 int64_t bx, int64_t by) {
-    // Only the columns inside the picture advance the row.
-    const int64_t step = (by - ay) * kFixedOne / (bx - ax);
-    const int64_t lastRow = canvas.height * kFixedOne - kFixedOne;
-    int64_t g = ay * kFixedOne;
-    for (int64_t column = std::max<int64_t>(ax, 0), last = std::min(bx, canvas.width - 1); column <= last;
-         ++column) {
-        g += step;
-        if (g < 0 || g > lastRow) continue;
-        const int64_t row = g / kFixedOne;
-        canvas.FillBlock(colour, column, row + across.low, column, row + across.high);
+struct Transposed {
+    using Colour = typename Canvas::Colour;
+    const Canvas& canvas;
+    int64_t width = canvas.height;
+    int64_t height = canvas.width;
+
+    void FillBlock(Colour colour, int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+        canvas.FillBlock(colour, top, left, bottom, right);
     }
-}
+};
 
 }  // namespace shape_drawing
 
@@ -99,7 +106,7 @@ void DrawLineOn(const Canvas& canvas, typename Canvas::Colour colour, int thickn
         if (y1 >= 0 && y1 < canvas.height)
             canvas.FillBlock(colour, x1, y1 + across.low, x2, y1 + across.high);
     } else {
-        DrawShallow(canvas, colour, across, x1, y1, x2, y2);
+        DrawSteep(Transposed<Canvas>{canvas}, colour, across, y1, x1, y2, x2);
     }
 }
 

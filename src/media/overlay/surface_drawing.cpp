@@ -48,11 +48,7 @@ SurfaceCanvas::SurfaceCanvas(std::span<uint8_t> bytes, int64_t pitch, int surfac
 }
 
 void SurfaceCanvas::FillBlock(Colour colour, int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    left = std::max<int64_t>(left, 0);
-    top = std::max<int64_t>(top, 0);
-    right = std::min(right, width - 1);
-    bottom = std::min(bottom, height - 1);
-    if (left > right || top > bottom) return;
+    if (!shape_drawing::ClipBlock(width, height, left, top, right, bottom)) return;
     uint8_t pixel[4];
     for (int i = 0; i < 4; ++i) pixel[i] = static_cast<uint8_t>(colour >> (8 * i));
     for (int64_t row = top; row <= bottom; ++row) {
@@ -68,11 +64,7 @@ ScaledCanvas::ScaledCanvas(const SurfaceCanvas& surface, int videoWidth, int vid
 }
 
 void ScaledCanvas::FillBlock(Colour colour, int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    left = std::max<int64_t>(left, 0);
-    top = std::max<int64_t>(top, 0);
-    right = std::min(right, width - 1);
-    bottom = std::min(bottom, height - 1);
-    if (left > right || top > bottom) return;
+    if (!shape_drawing::ClipBlock(width, height, left, top, right, bottom)) return;
     const int64_t surfaceLeft = ScaleDown(left, m_surface.width, width);
     const int64_t surfaceTop = ScaleDown(top, m_surface.height, height);
     const int64_t surfaceRight = std::max(ScaleDown(right + 1, m_surface.width, width) - 1, surfaceLeft);

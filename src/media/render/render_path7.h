@@ -12,13 +12,8 @@ public:
     CRenderPath7(ComPtr<CAllocator7> presenter, int videoWidth, int videoHeight);
 
     void SetRectEditType(RectEditKind kind) override;
+    // This renderer draws no covers, and it has no grids.
     void SetCoverScale(int, int) override {}
-
-    void SetGridOn(GridKind, bool) override {}
-    void SetGridReso(GridKind, int, int) override {}
-    void SetGridRect(GridKind, const Box&) override {}
-    Box GetGridRect(GridKind) const override { return {}; }
-    EditRect GetGridRegion(GridKind) const override { return {}; }
 
     int SetOSDStatus(bool editable) override;
     void SetZoomArea(const Box& source) override { m_pPresenter->SetZoomArea(source); }
