@@ -7,15 +7,11 @@
 #include <optional>
 
 #include "media/graphs/filter_ctrl.h"
-#include "media/render/push_source.h"
+#include "media/render/presenter_fixture.h"
 #include "media/render/screen.h"
 
 namespace {
 
-constexpr Rgb kRed{220, 40, 40};
-constexpr Rgb kGreen{40, 200, 60};
-constexpr Rgb kBlue{40, 60, 220};
-constexpr Rgb kYellow{230, 220, 50};
 constexpr Rgb kShapes{0x5E, 0xED, 0xFC};
 
 // The middle of each quarter: top left, top right, bottom left, bottom right.
@@ -27,32 +23,22 @@ bool ShowsQuarters(const CTestWindow& window, const Rgb (&quarters)[4]) {
     return true;
 }
 
-// Source → renderer 7 in renderless mode with our presenter, configured as the preview graph does.
-class Presenter7Graph : public testing::Test {
+// The renderer 7, fed RGB as the decoder feeds it.
+class Presenter7Graph : public PresenterFixture<CAllocator7> {
 protected:
     void Build(HWND window, int width, int height) {
-        m_graph = CGraphCtrl::Create();
-        ASSERT_TRUE(m_graph);
-        m_source = MakeCom<CPushSource>(width, height, true);
-        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source"), S_OK);
-        m_renderer.emplace(*m_graph, CLSID_VideoRendererDefault, L"Video Renderer");
-        ASSERT_EQ(m_renderer->CreateInstance(), S_OK);
-        const auto config = Query<IVMRFilterConfig>(m_renderer->Filter());
-        ASSERT_TRUE(config);
-        ASSERT_EQ(config->SetRenderingMode(VMRMode_Renderless), S_OK);
-        ASSERT_EQ(CAllocator7::Install(m_renderer->Filter(), window, m_presenter), S_OK);
-        m_presenter->Overlay().SetVideoSize(width, height);
-        ASSERT_EQ(m_graph->AddFilter(m_renderer->Filter(), L"Video Mixing Renderer 7"), S_OK);
-        ASSERT_EQ(m_graph->ConnectFilters(m_source.Get(), m_renderer->Filter()), S_OK);
-        ASSERT_TRUE(SUCCEEDED(m_graph->RunGraph()));
+        BuildGraph(width, height, true, CLSID_VideoRendererDefault, L"Video Mixing Renderer 7", [&] {
+            const auto config = Query<IVMRFilterConfig>(m_renderer->Filter());
+            ASSERT_TRUE(config);
+            ASSERT_EQ(config->SetRenderingMode(VMRMode_Renderless), S_OK);
+            ASSERT_EQ(CAllocator7::Install(m_renderer->Filter(), window, m_presenter), S_OK);
+            m_presenter->Overlay().SetVideoSize(width, height);
+        });
     }
 
     void TearDownGraph() {
-        if (m_graph) m_graph->StopGraph();
         if (m_presenter) m_presenter->Detach();
-        m_graph.reset();
-        m_renderer.reset();
-        m_source.Reset();
+        ReleaseGraph();
     }
 
     void TearDown() override { TearDownGraph(); }
@@ -62,14 +48,6 @@ protected:
                const std::function<bool()>& shown) {
         return window.WaitUntil([&] { return m_source->Push(picture) == S_OK && shown(); });
     }
-
-    // Declared first, it goes last: the renderer and the presenter must be let go while COM still
-    // runs on this thread, whose graph would otherwise end it.
-    ComApartment m_apartment;
-    std::unique_ptr<CGraphCtrl> m_graph;
-    ComPtr<CPushSource> m_source;
-    std::optional<CFilterCtrl> m_renderer;
-    ComPtr<CAllocator7> m_presenter;
 };
 
 // The surfaces come on the device of the presented pictures; the quarters show the right way up,

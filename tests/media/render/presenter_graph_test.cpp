@@ -8,15 +8,10 @@
 
 #include "media/graphs/filter_ctrl.h"
 #include "media/render/allocator9.h"
-#include "media/render/push_source.h"
+#include "media/render/presenter_fixture.h"
 #include "media/render/screen.h"
 
 namespace {
-
-constexpr Rgb kRed{220, 40, 40};
-constexpr Rgb kGreen{40, 200, 60};
-constexpr Rgb kBlue{40, 60, 220};
-constexpr Rgb kYellow{230, 220, 50};
 
 struct Quarters {
     Rgb colours[4];  // top left, top right, bottom left, bottom right
@@ -53,42 +48,21 @@ struct Quarters {
     }
 };
 
-// Source → renderer 9 in renderless mode with our presenter, configured as the preview graph does.
-class PresenterGraph : public testing::Test {
+// The renderer 9, fed YV12 as the decoder feeds it.
+class PresenterGraph : public PresenterFixture<CAllocator> {
 protected:
     void Build(HWND window, int width, int height) {
-        m_graph = CGraphCtrl::Create();
-        ASSERT_TRUE(m_graph);
-        m_source = MakeCom<CPushSource>(width, height);
-        ASSERT_EQ(m_graph->AddFilter(m_source.Get(), L"Source"), S_OK);
-        m_renderer.emplace(*m_graph, CLSID_VideoMixingRenderer9, L"Video Renderer");
-        ASSERT_EQ(m_renderer->CreateInstance(), S_OK);
-        const auto config = Query<IVMRFilterConfig9>(m_renderer->Filter());
-        ASSERT_TRUE(config);
-        ASSERT_EQ(config->SetRenderingMode(VMR9Mode_Renderless), S_OK);
-        ASSERT_EQ(config->SetNumberOfStreams(2), S_OK);
-        ASSERT_EQ(CAllocator::Install(m_renderer->Filter(), window, m_presenter), S_OK);
-        ASSERT_EQ(m_graph->AddFilter(m_renderer->Filter(), L"Video Mixing Renderer 9"), S_OK);
-        ASSERT_EQ(m_graph->ConnectFilters(m_source.Get(), m_renderer->Filter()), S_OK);
-        ASSERT_TRUE(SUCCEEDED(m_graph->RunGraph()));
+        BuildGraph(width, height, false, CLSID_VideoMixingRenderer9, L"Video Mixing Renderer 9", [&] {
+            const auto config = Query<IVMRFilterConfig9>(m_renderer->Filter());
+            ASSERT_TRUE(config);
+            ASSERT_EQ(config->SetRenderingMode(VMR9Mode_Renderless), S_OK);
+            ASSERT_EQ(config->SetNumberOfStreams(2), S_OK);
+            ASSERT_EQ(CAllocator::Install(m_renderer->Filter(), window, m_presenter), S_OK);
+        });
     }
 
-    void TearDownGraph() {
-        if (m_graph) m_graph->StopGraph();
-        m_graph.reset();
-        m_renderer.reset();
-        m_source.Reset();
-    }
-
+    void TearDownGraph() { ReleaseGraph(); }
     void TearDown() override { TearDownGraph(); }
-
-    // Declared first, it goes last: the renderer and the presenter must be let go while COM still
-    // runs on this thread, whose graph would otherwise end it.
-    ComApartment m_apartment;
-    std::unique_ptr<CGraphCtrl> m_graph;
-    ComPtr<CPushSource> m_source;
-    std::optional<CFilterCtrl> m_renderer;
-    ComPtr<CAllocator> m_presenter;
 };
 
 TEST_F(PresenterGraph, ShowsEachPictureOverTheWholeWindowAlsoAfterAResize) {
