@@ -8,7 +8,7 @@ import time
 from camera import Camera
 from live_view import ffplay
 from system.host import Host
-from system.test_rtsp import CONNECTION_RTSP, PASSWORD, USER, RtspCamera, digest_of
+from system.test_rtsp import PASSWORD, USER, RtspCamera, point_at
 from system.waiting import wait_until
 
 ROUNDS = 7
@@ -26,11 +26,6 @@ def time_to_picture(desktop, start):
     start()
     wait_until(lambda: picture_shown(desktop), timeout=30, what="the first picture")
     return time.monotonic() - began
-
-
-def point_at_rtsp(host, port):
-    host.configure(ip="127.0.0.1", port=1, streamtype=2, connectiontype=CONNECTION_RTSP)
-    host.configure(rtspServerPort=port, username=USER, md5password=digest_of(PASSWORD))
 
 
 def ours(desktop, configure):
@@ -66,7 +61,7 @@ def bench_first_picture(desktop):
     rtsp = RtspCamera("h264-360p")
     try:
         url = f"rtsp://{USER}:{PASSWORD}@127.0.0.1:{rtsp.port}/{RTSP_PATH}"
-        rows += rows_of("RTSP", ours(desktop, lambda host: point_at_rtsp(host, rtsp.port)),
+        rows += rows_of("RTSP", ours(desktop, lambda host: point_at(host, rtsp.port)),
                         theirs(desktop, None, url))
     finally:
         rtsp.close()

@@ -94,10 +94,14 @@ def mute_server():
         yield listener
 
 
-def play(host, port, digest=digest_of(PASSWORD), **properties):
+def point_at(host, port, digest=digest_of(PASSWORD), **properties):
     # The HTTP port goes unused over RTSP.
     host.configure(ip="127.0.0.1", port=1, streamtype=2, connectiontype=CONNECTION_RTSP)
     host.configure(rtspServerPort=port, username=USER, md5password=digest, **properties)
+
+
+def play(host, port, digest=digest_of(PASSWORD), **properties):
+    point_at(host, port, digest, **properties)
     host.call("PlayVideo")
 
 
