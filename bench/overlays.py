@@ -6,11 +6,11 @@ import subprocess
 
 from camera import Camera
 from recording import cores_over
-from system import ROOT
+from system import BUILD, ROOT
 from system.host import Host
 from system.waiting import wait_until
 
-PROGRAM = ROOT / "build" / "win64" / "overlay_bench.exe"
+PROGRAM = BUILD / "overlay_bench.exe"
 PICTURES_PER_SECOND = 25
 
 

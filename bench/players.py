@@ -1,53 +1,61 @@
-"""Nine players in one host process, as a page of nine cameras holds them: each shows the test
-camera's 640 x 360 at 25 pictures a second in a tile of the screen. Measured: the memory that each
-player adds and the pictures that each shows a second."""
+"""Nine and sixteen players in one host process, as pages of that many cameras hold them, on each
+Windows build that runs here: each shows the test camera's 640 x 360 at 25 pictures a second in a tile
+of the screen. Measured: the memory that each player adds, the peak of the process's address space
+and the pictures that each player shows a second."""
 
 import json
+import math
+import os
 import statistics
 import time
 
 from camera import Camera, scene
 from live_view import watch
-from recording import family
+from recording import address_space, program_process
 from system.host import Host
 
-PLAYERS = 9
-COLUMNS = 3
+COUNTS = (9, 16)
 SECONDS = 4  # of watching each tile
 WARM_UP = 3  # seconds after every tile moves
+MB = 1 << 20
 
 
-def tile(index):
+def builds():
+    """What ./dev bench built: the product first, where it runs."""
+    return os.environ.get("VKCAMERA_BUILDS", os.environ.get("VKCAMERA_BUILD", "win64")).split()
+
+
+def tile(index, players):
+    """Where the host puts that player's window: in rows of as many as make a square."""
+    columns = math.isqrt(players - 1) + 1
     width, height = scene.SIZE
-    left, top = index % COLUMNS * width, index // COLUMNS * height
+    left, top = index % columns * width, index // columns * height
     return left, top, left + width, top + height
 
 
-def rates_shown(desktop, seconds):
+def rates_shown(desktop, players, seconds):
     """Pictures shown a second in each tile, watched in turn: a small box is read faster than the
     pictures change, the whole screen is not."""
     rates = []
-    for index in range(PLAYERS):
+    for index in range(players):
         started = time.monotonic()
-        seen = watch(desktop, seconds, tile(index))
+        seen = watch(desktop, seconds, tile(index, players))
         rates.append(len(seen) / (time.monotonic() - started))
     return rates
 
 
-def resident_bytes(host):
-    """Of the host's Wine process, as the system counts it."""
-    for pid in sorted(family(host.process.pid), reverse=True):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as command, open(f"/proc/{pid}/statm") as pages:
-                if b"vkcamera_host" in command.read().split(b"\0")[0]:
-                    return int(pages.read().split()[1]) * 4096
-        except OSError:
-            continue
-    return 0
-
-
-def memory(host):
-    return host.stats().outs[0], resident_bytes(host)
+def memory(host, build):
+    """Private bytes, resident bytes and the address space that a 32-bit host runs out of: the first
+    2 GB for the 32-bit build, all of it for the 64-bit one."""
+    private = host.stats().outs[0]
+    pid = program_process(host.process.pid)
+    try:
+        with open(f"/proc/{pid}/statm") as pages:
+            resident = int(pages.read().split()[1]) * 4096
+    except OSError:
+        resident = 0
+    total, low = address_space(pid)
+    return private, resident, low if build == "win32" else total
 
 
 def play(host, index, camera):
@@ -60,30 +68,38 @@ def play(host, index, camera):
     assert host.call_line(f"{prefix}PlayVideo").result == 0
 
 
-def bench_players(desktop):
-    with Camera() as camera, Host(desktop, "--players", str(PLAYERS)) as host:
-        idle = memory(host)
-        added = []
-        for index in range(PLAYERS):
-            before = memory(host)
+def measure(desktop, build, players):
+    with Camera() as camera, Host(desktop, "--players", str(players), build=build) as host:
+        idle = memory(host, build)
+        peak = idle[2]
+        steps = []
+        for index in range(players):
+            before = memory(host, build)
             play(host, index, camera)
-            desktop.wait_for_motion(tile(index), timeout=60)
+            desktop.wait_for_motion(tile(index, players), timeout=60)
             time.sleep(1)
-            after = memory(host)
-            added.append([a - b for a, b in zip(after, before)])
+            after = memory(host, build)
+            steps.append(after[0] - before[0])
+            peak = max(peak, after[2])
         time.sleep(WARM_UP)
-        rates = rates_shown(desktop, SECONDS)
-        playing = memory(host)
-    mb = 1 << 20
-    private, resident = ((playing[i] - idle[i]) / PLAYERS / mb for i in range(2))
-    steps = [step[0] / mb for step in added]
+        rates = rates_shown(desktop, players, SECONDS)
+        playing = memory(host, build)
+        peak = max(peak, playing[2])
+    private, resident, space = ((playing[i] - idle[i]) / players / MB for i in range(3))
+    name = f"{players} players of 640 x 360 at 25 a second in one process, {build}"
     return [
-        (f"{PLAYERS} players of 640 x 360 at 25 a second in one process: memory added per player",
-         f"{private:.1f} MB private, {resident:.1f} MB resident (each step {min(steps):.1f} to {max(steps):.1f} MB)",
-         "", ""),
-        (f"{PLAYERS} players in one process: pictures shown a second per player, median (least)",
+        (f"{name}: memory added per player",
+         f"{private:.1f} MB private, {resident:.1f} MB resident (each step {min(steps) / MB:.1f} to "
+         f"{max(steps) / MB:.1f} MB)", "", ""),
+        (f"{name}: address space{' below 2 GB' if build == 'win32' else ''}, per player and the process's peak",
+         f"{space:.1f} MB per player, peak {peak / MB:.0f} MB", "", "2048 MB" if build == "win32" else ""),
+        (f"{name}: pictures shown a second per player, median (least)",
          f"{statistics.median(rates):.1f} ({min(rates):.1f})", "", "25"),
     ]
+
+
+def bench_players(desktop):
+    return [row for build in builds() for players in COUNTS for row in measure(desktop, build, players)]
 
 
 BENCHES = {"players": bench_players}

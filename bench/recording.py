@@ -4,6 +4,7 @@ import json
 import os
 import subprocess
 import time
+from pathlib import Path
 
 from camera import Camera
 from system.host import Host
@@ -27,13 +28,65 @@ def process_times():
     return times
 
 
+def command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as command:
+            return [word.decode(errors="replace") for word in command.read().split(b"\0")]
+    except OSError:
+        return []
+
+
+def wine_prefix(pid):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            entries = environ.read().split(b"\0")
+    except OSError:
+        return None
+    return next((entry for entry in entries if entry.startswith(b"WINEPREFIX=")), None)
+
+
+def started_apart(pid, times):
+    """What Wine's "start.exe /exec PROGRAM" in that process started: a 32-bit program becomes a
+    process of its own outside the caller's tree, known by its prefix and the program's name."""
+    words = command_line(pid)
+    if len(words) < 3 or not words[0].endswith("start.exe") or words[1] != "/exec":
+        return set()
+    name, prefix = "\\" + Path(words[2]).name.lower(), wine_prefix(pid)
+    return {other for other in times if other != pid and command_line(other)[:1] and
+            command_line(other)[0].lower().endswith(name) and wine_prefix(other) == prefix}
+
+
 def family(pid, times=None):
     """The process and its descendants: the host runs inside a sandbox's child."""
     times = times or process_times()
     found = {pid}
     for _ in range(5):
         found |= {child for child, (parent, _) in times.items() if parent in found}
+        found |= {apart for member in list(found) for apart in started_apart(member, times)}
     return found
+
+
+def program_process(pid, name="vkcamera_host"):
+    """The Wine process among the family that runs the named Windows program; None before it runs."""
+    return next((member for member in sorted(family(pid)) if name in (command_line(member) or [""])[0]), None)
+
+
+# A 32-bit Windows program that is not large-address-aware has the first 2 GB.
+LOW_ADDRESSES = 1 << 31
+
+
+def address_space(pid):
+    """The bytes mapped into the process: (in all, below 2 GB)."""
+    total = low = 0
+    try:
+        with open(f"/proc/{pid}/maps") as maps:
+            for line in maps:
+                start, end = (int(bound, 16) for bound in line.split(" ", 1)[0].split("-"))
+                total += end - start
+                low += max(0, min(end, LOW_ADDRESSES) - start)
+    except OSError:
+        pass
+    return total, low
 
 
 def cpu_seconds(pid):

@@ -26,8 +26,8 @@ def main():
     parser.add_argument("names", nargs="*", choices=[[], *BENCHES], help="all when none is named")
     names = parser.parse_args().names or list(BENCHES)
     rows = []
-    # Nine players of 640 x 360 fill it.
-    os.environ.setdefault("VKCAMERA_SCREEN", "1920x1080")
+    # Sixteen players of 640 x 360 fill it.
+    os.environ.setdefault("VKCAMERA_SCREEN", "2560x1440")
     with Desktop.private() as desktop:
         for name in names:
             print(f"bench: {name}", file=sys.stderr, flush=True)

@@ -1,12 +1,13 @@
 """A long run of one player: live view with recording for a while, then many rounds of starting and
-stopping, while the host's process is watched for memory, handles, threads and GDI and USER objects
-that grow. VKCAMERA_SOAK_MINUTES and VKCAMERA_SOAK_ROUNDS shorten it for a try."""
+stopping, while the host's process is watched for memory, handles, threads, GDI and USER objects and
+address space that grow. VKCAMERA_SOAK_MINUTES and VKCAMERA_SOAK_ROUNDS shorten it for a try."""
 
 import os
 import statistics
 import time
 
 from camera import Camera
+from recording import address_space, program_process
 from system.host import Host
 from system.waiting import wait_until
 
@@ -15,17 +16,22 @@ SAMPLE_EVERY = 20  # seconds of live view, and rounds
 RECORD_EVERY = 5  # rounds
 STREAM_RUNNING, RECORD_STOPPED = 1, 0
 WARM_UP = 0.2  # of the samples, left out of the trend
-# The stats command's out values: a name, and the growth after warm-up that is still noise.
-MEASURES = [("private bytes", lambda level: max(4 << 20, level * 0.02)), ("handles", lambda _: 4),
-            ("threads", lambda _: 2), ("GDI objects", lambda _: 4), ("USER objects", lambda _: 2)]
+# Of the stats command's out values: a name, its place, and the growth after warm-up that is still noise.
+MEASURES = [("private bytes", 0, lambda level: max(4 << 20, level * 0.02)), ("handles", 1, lambda _: 4),
+            ("threads", 2, lambda _: 2), ("GDI objects", 3, lambda _: 4), ("USER objects", 4, lambda _: 2),
+            ("address space", 7, lambda level: max(4 << 20, level * 0.02))]
+IN_BYTES = {"private bytes", "address space"}
 
 
 def sample(host):
-    return host.stats().outs
+    """The stats command's out values, then the address space that a 32-bit host runs out of."""
+    outs = host.stats().outs
+    total, low = address_space(program_process(host.process.pid))
+    return [*outs, low if os.environ.get("VKCAMERA_BUILD") == "win32" else total]
 
 
 def shown(name, value):
-    return f"{value / (1 << 20):.1f} MB" if name == "private bytes" else f"{value:.0f}"
+    return f"{value / (1 << 20):.1f} MB" if name in IN_BYTES else f"{value:.0f}"
 
 
 def trend(values):
@@ -37,7 +43,7 @@ def trend(values):
 
 def rows_of(phase, samples):
     rows = []
-    for index, (name, noise) in enumerate(MEASURES):
+    for name, index, noise in MEASURES:
         values = [each[index] for each in samples]
         growth = trend(values)
         flat = growth <= noise(values[0])

@@ -8,10 +8,10 @@ import time
 
 from camera import Camera
 from live_view import NUMBERS, watch
-from system import ROOT
+from system import BUILD, ROOT
 from system.host import Host
 
-UNIT_TESTS = ROOT / "build" / "win64" / "unit_tests.exe"
+UNIT_TESTS = BUILD / "unit_tests.exe"
 CAPACITY_TEST = "Presenter7Graph.PresentsFullHdIntoAHalfSizeWindow"
 
 

@@ -1,6 +1,5 @@
 # The screen, the sound server and the Wine prefix that Windows programs run on.
 
-prefix_name=prefix-1
 private_folder=
 private_processes=()
 
@@ -74,16 +73,19 @@ create_prefix() {
     wineserver -w
 }
 
+# A prefix made without the 32-bit side cannot start 32-bit programs, so each kind has its own.
+prefix_name() { if runs_32bit; then echo prefix-2; else echo prefix-1; fi; }
+
 need_prefix() {
     need_wine
-    once "$prefix_name" "creating the Wine prefix" create_prefix
-    export WINEPREFIX=$cache/$prefix_name
+    once "$(prefix_name)" "creating the Wine prefix" create_prefix
+    export WINEPREFIX=$cache/$(prefix_name)
 }
 
 # One Wine server serves one screen, so a private screen gets a prefix of its own. With `shared` its
 # drive C: is the project's, where recordings outlive the run; with `fresh` it has an empty profile.
 use_private_prefix() {
-    local project=$cache/$prefix_name
+    local project=$cache/$(prefix_name)
     need_private_folder
     export WINEPREFIX=$private_folder/prefix
     mkdir "$WINEPREFIX"

@@ -35,33 +35,45 @@ run_native_tests() {
         >"$logs/native-tests.log" 2>&1 || tail -n 40 "$logs/native-tests.log" >&2
 }
 
+# judge_windows_output BUILD
 judge_windows_output() {
-    say "judging what the Windows unit tests recorded"
-    VK_ENCODER_OUTPUT=$root/build/win64 "$root/build/native/unit_tests" --gtest_filter="$judged_by_windows" \
-        --gtest_output="xml:$results/judged.xml" >"$logs/judged-tests.log" 2>&1 ||
-        tail -n 40 "$logs/judged-tests.log" >&2
+    say "judging what the $1 unit tests recorded"
+    VK_ENCODER_OUTPUT=$root/build/$1 "$root/build/native/unit_tests" --gtest_filter="$judged_by_windows" \
+        --gtest_output="xml:$results/judged-$1.xml" >"$logs/judged-$1-tests.log" 2>&1 ||
+        tail -n 40 "$logs/judged-$1-tests.log" >&2
 }
 
-# On a screen and sound server of their own, which end with the subshell.
+# run_windows_tests BUILD: on a screen and sound server of their own, which end with the subshell.
 run_windows_tests() {
-    say "running the Windows unit tests under Wine"
+    say "running the $1 unit tests under Wine"
     (
         use_private_desktop
-        wine "$root/build/win64/unit_tests.exe" --gtest_output="xml:Z:$results/windows.xml"
-    ) >"$logs/windows-tests.log" 2>&1 || tail -n 40 "$logs/windows-tests.log" >&2
+        wine "$root/build/$1/unit_tests.exe" --gtest_output="xml:Z:$results/windows-$1.xml"
+    ) >"$logs/windows-$1-tests.log" 2>&1 || tail -n 40 "$logs/windows-$1-tests.log" >&2
 }
 
+# run_system_tests BUILD...: the builds side by side, each with its own workers and desktops.
 run_system_tests() {
-    say "running the system tests through the DLL"
-    local workers=$(($(nproc) / 4))
-    with_harness -m pytest -c "$root/tests/pytest.ini" "$root/tests/system" -n "$((workers < 1 ? 1 : workers))" \
-        --junitxml="$results/system.xml" "$@" >"$logs/system-tests.log" 2>&1 ||
-        tail -n 60 "$logs/system-tests.log" >&2
+    local build workers=$(($(nproc) / 4)) runs=()
+    workers=$((workers < 1 ? 1 : workers))
+    for build in "$@"; do
+        say "running the system tests through the $build DLL"
+        VKCAMERA_BUILD=$build with_harness -m pytest -c "$root/tests/pytest.ini" "$root/tests/system" \
+            -n "$workers" --junitxml="$results/system-$build.xml" >"$logs/system-$build-tests.log" 2>&1 &
+        runs+=($!)
+    done
+    for build in "$@"; do
+        wait "${runs[0]}" || tail -n 60 "$logs/system-$build-tests.log" >&2
+        runs=("${runs[@]:1}")
+    done
 }
 
-# Prints the failures and "N passed, N failed"; fails when a test failed or a runner left no report.
+# summarize BUILD...: prints the failures and "N passed, N failed"; fails when a test failed or a
+# runner left no report.
 summarize() {
-    "$python" "$root/scripts/summary.py" "$results" native windows judged system format
+    local build reports=(native format)
+    for build in "$@"; do reports+=("windows-$build" "judged-$build" "system-$build"); done
+    "$python" "$root/scripts/summary.py" "$results" "${reports[@]}"
 }
 
 # ./dev fuzz: every fuzz target for the seconds given, as many at once as there are cores. Each

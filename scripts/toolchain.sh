@@ -18,13 +18,18 @@ wine_packages=(
     wine wine64 libgl1 libgl1-mesa-dri libglx-mesa0 libxcomposite1 libxrender1 libxrandr2 libxfixes3
     libxcursor1 libxi6 libfontconfig1 fonts-wqy-microhei tzdata
 )
+# The 32-bit side of Wine, for the product itself: the loader and the libraries that it maps.
+wine32_packages=(
+    wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libxcomposite1:i386 libxrender1:i386
+    libxrandr2:i386 libxfixes3:i386 libxcursor1:i386 libxi6:i386 libfontconfig1:i386 libpulse0:i386
+    libasound2-plugins:i386
+)
 
 # Debian's own interpreter, the one that sees the python3-* packages.
 python=/usr/bin/python3
 
 # The names carry a revision: raise it when the recipe changes.
 ffmpeg_name=ffmpeg-1
-wine_name=wine-1
 
 apt_install() {
     # An interrupted installation leaves packages half configured.
@@ -37,7 +42,9 @@ apt_install() {
 
 need_packages() {
     local installed package missing=()
-    installed=$(dpkg-query -W -f '${db:Status-Status} ${Package}\n' "$@" 2>/dev/null || true)
+    # A package of the native architecture may be listed with it or without it.
+    installed=$(dpkg-query -W -f '${db:Status-Status} ${binary:Package}\n' "$@" 2>/dev/null |
+        sed "s/:$(dpkg --print-architecture)\$//" || true)
     for package in "$@"; do
         grep -qxF "installed $package" <<<"$installed" || missing+=("$package")
     done
@@ -97,12 +104,39 @@ need_compilers() {
     export VKCAMERA_FFMPEG=$cache/$ffmpeg_name
 }
 
+# Whether this kernel runs 32-bit programs: a static i386 program that only exits with 42. Asked each
+# time, since a machine may come back with another kernel.
+runs_32bit() {
+    local probe=$cache/probe-i386
+    if [ ! -x "$probe" ]; then
+        printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' >"$probe.s"
+        as --32 -o "$probe.o" "$probe.s" 2>/dev/null && ld -m elf_i386 -o "$probe" "$probe.o" 2>/dev/null ||
+            return 1
+        rm -f "$probe.s" "$probe.o"
+    fi
+    local status=0
+    "$probe" 2>/dev/null || status=$?
+    [ "$status" = 42 ]
+}
+
+# The Windows builds that this machine runs, the product first: "win32 win64" or "win64".
+windows_builds() {
+    if runs_32bit; then echo win32 win64; else echo win64; fi
+}
+
 # Debian 12's Wine 8 cannot show Direct3D in a child window, so there Debian 13's Wine goes into a
-# private root, which leaves the system's libraries alone.
+# private root, which leaves the system's libraries alone. Where the kernel runs 32-bit code the root
+# has the 32-bit side as well, and gets a name of its own.
+wine_name() { if runs_32bit; then echo wine-2; else echo wine-1; fi; }
+
 unpack_wine() {
-    local IFS=,
-    as_root mmdebstrap --variant=essential --include="${wine_packages[*]}" --skip=output/dev \
-        trixie "$1" "$(debian_mirror)"
+    local IFS=, packages=("${wine_packages[@]}") architectures=amd64
+    if runs_32bit; then
+        packages+=("${wine32_packages[@]}")
+        architectures=amd64,i386
+    fi
+    as_root mmdebstrap --variant=essential --architectures="$architectures" --include="${packages[*]}" \
+        --skip=output/dev trixie "$1" "$(debian_mirror)"
     as_root chown -R "$(id -u):$(id -g)" "$1"
 }
 
@@ -110,7 +144,7 @@ has_own_wine() { [ "$(debian_release)" != bookworm ]; }
 
 # Sets wine_jail, the command prefix under which /usr/lib/wine holds Wine 10.
 choose_wine() {
-    local root=$cache/$wine_name
+    local root=$cache/$(wine_name)
     if has_own_wine; then
         wine_jail=(env)
     else
@@ -121,10 +155,15 @@ choose_wine() {
 
 need_wine() {
     if has_own_wine; then
-        need_packages "${run_packages[@]}" "${wine_packages[@]}"
+        if runs_32bit; then
+            dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+            need_packages "${run_packages[@]}" "${wine_packages[@]}" "${wine32_packages[@]}"
+        else
+            need_packages "${run_packages[@]}" "${wine_packages[@]}"
+        fi
     else
         need_packages "${run_packages[@]}" bubblewrap mmdebstrap debian-archive-keyring
-        once "$wine_name" "unpacking Wine 10 (about a minute, once)" unpack_wine
+        once "$(wine_name)" "unpacking Wine 10 (about a minute, once)" unpack_wine
     fi
     choose_wine
 }

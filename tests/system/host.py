@@ -12,10 +12,10 @@ from typing import NamedTuple
 
 from camera import scene
 
-from . import ROOT
+from . import BUILD, ROOT
 from .waiting import TIMEOUT
 
-PROGRAM = ROOT / "build" / "win64" / "vkcamera_host.exe"
+PROGRAM = BUILD / "vkcamera_host.exe"
 
 _VIDEO_CODEC_H264 = 2
 _VALUE = re.compile(r'"(?:[^"\\]|\\.)*"|\S+')
@@ -46,10 +46,11 @@ class Message(NamedTuple):
 class Host:
     """`host.put_port(80)` is short for `host.call("put_port", 80)`.
 
-    The arguments go to the program. A size of None gives an ordinary window.
+    The arguments go to the program. A size of None gives an ordinary window. A build ("win32" or
+    "win64") other than the one that the environment names runs that build's host.
     """
 
-    def __init__(self, desktop, *arguments, size=scene.SIZE, environment=None):
+    def __init__(self, desktop, *arguments, size=scene.SIZE, environment=None, build=None):
         self.transcript = []  # every line in both directions, with its time
         self.messages = []  # of Message
         self.output = []  # the lines that are neither replies nor messages
@@ -60,7 +61,8 @@ class Host:
         self._killed = False
         sizing = ["--size", "{}x{}".format(*size)] if size else []
         self.process = subprocess.Popen(
-            [ROOT / "scripts" / "wine", PROGRAM, *sizing, *arguments],
+            [ROOT / "scripts" / "wine", ROOT / "build" / build / PROGRAM.name if build else PROGRAM, *sizing,
+             *arguments],
             env={**desktop.environment, **(environment or {})},
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,

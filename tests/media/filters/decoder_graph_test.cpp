@@ -149,7 +149,10 @@ TEST(DecoderGraph, ShowsEachPictureAsSoonAsItsFrameArrives) {
         const int stride = c.announcedStride ? c.announcedStride : kWidth;
         for (size_t i = 0; i < shown.size(); ++i) {
             // Smooth mode shows the first frame 0.2 s into stream time, and the others after it.
-            const REFERENCE_TIME start = c.fluency == FLUENCY_SMOOTH ? 2'000'000 + shown[i] * 400'000 : -1;
+            // Unstamped samples read -1; in REFERENCE_TIME, so that a 32-bit size_t cannot widen it.
+            const REFERENCE_TIME start = c.fluency == FLUENCY_SMOOTH
+                                             ? 2'000'000 + static_cast<REFERENCE_TIME>(shown[i]) * 400'000
+                                             : -1;
             EXPECT_EQ(starts[i], start);
             EXPECT_TRUE(ShowsPicture(
                 pictures[i], ByteSpan(reference).subspan(shown[i] * kPictureBytes, kPictureBytes), stride))
