@@ -6,11 +6,21 @@
 
 #include "platform/diagnostics.h"
 
+namespace {
+
+// The host's program sets the stack that a thread reserves by default, 1 or 2 MB, and the sixteen
+// players of a 32-bit page share its address space. The deepest worker, a recording's writer with its
+// 64 KB block, uses a small part of this; FFmpeg's and the platform's own threads keep their default.
+constexpr unsigned kWorkerStackReserve = 512 * 1024;
+
+}  // namespace
+
 bool Worker::Start(std::function<void()> body) {
     if (Exists()) return true;
     m_stop.Reset();
     m_body = std::move(body);
-    m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadProc, this, 0, nullptr)));
+    m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kWorkerStackReserve, ThreadProc, this,
+                                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)));
     return Exists();
 }
 

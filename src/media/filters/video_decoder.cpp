@@ -1,10 +1,28 @@
 #include "media/filters/video_decoder.h"
 
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace {
 
 // Frame threading holds back one picture for each thread. Up to this size one core keeps up, and
 // slices are shared out without delay.
 constexpr int kSliceThreadingMostPixels = 1920 * 1088;
+
+// Every decoding thread reserves a stack and keeps scratch buffers, in an address space that all the
+// players of a 32-bit host share. One thread for each 1280 x 720 pixels keeps a picture's decoding time
+// near that of a 720p picture; smaller pictures decode on the filter's own thread.
+constexpr int64_t kPixelsPerThread = 1280 * 720;
+constexpr int kMostThreads = 16;
+
+int ThreadsFor(int width, int height) {
+    const int64_t pixels = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
+    const int64_t wanted = (pixels + kPixelsPerThread - 1) / kPixelsPerThread;
+    return static_cast<int>(std::clamp<int64_t>(wanted, 1, std::min(av_cpu_count(), kMostThreads)));
+}
 
 // The decoder hands each packet's time back with its picture, so the mark travels with it whatever
 // the threading; the count keeps the times rising.
@@ -40,7 +58,7 @@ VideoDecoder::VideoDecoder(VideoCodecType codec, int width, int height)
     // Cameras send no B-frames: nothing needs to wait for reordering.
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "threads", "auto", 0);
+    av_dict_set_int(&options, "threads", ThreadsFor(width, height), 0);
     const int opened = avcodec_open2(context.Get(), nullptr, &options);
     av_dict_free(&options);
     if (opened >= 0) m_context = std::move(context);
