@@ -19,7 +19,7 @@ WARM_UP = 0.2  # of the samples, left out of the trend
 # Of the stats command's out values: a name, its place, and the growth after warm-up that is still noise.
 MEASURES = [("private bytes", 0, lambda level: max(4 << 20, level * 0.02)), ("handles", 1, lambda _: 4),
             ("threads", 2, lambda _: 2), ("GDI objects", 3, lambda _: 4), ("USER objects", 4, lambda _: 2),
-            ("address space", 7, lambda level: max(4 << 20, level * 0.02))]
+            ("address space", 6, lambda level: max(4 << 20, level * 0.02))]
 IN_BYTES = {"private bytes", "address space"}
 
 
