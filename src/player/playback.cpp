@@ -27,18 +27,23 @@ std::optional<float> RateOfScale(std::wstring_view scale) {
     return {};
 }
 
-// The list goes into the request's JSON unquoted, so only numbers with commas between them may
-// pass; an empty list asks for every kind.
+// The list goes into the request's JSON as it stands, so only numbers with commas between them may
+// pass, each bare or in double quotes as the camera's own requests carry event types; an empty list
+// asks for every kind.
 bool IsEventTypeList(std::wstring_view text) {
     const auto blank = [](wchar_t c) { return c == L' '; };
+    const auto number = [](std::wstring_view digits) {
+        return !digits.empty() &&
+               std::ranges::all_of(digits, [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    };
     if (std::ranges::all_of(text, blank)) return true;
     while (true) {
         const size_t comma = text.find(L',');
         std::wstring_view item = text.substr(0, comma);
         while (!item.empty() && blank(item.front())) item.remove_prefix(1);
         while (!item.empty() && blank(item.back())) item.remove_suffix(1);
-        if (item.empty() || !std::ranges::all_of(item, [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
-            return false;
+        const bool quoted = item.size() >= 2 && item.front() == L'"' && item.back() == L'"';
+        if (!number(quoted ? item.substr(1, item.size() - 2) : item)) return false;
         if (comma == std::wstring_view::npos) return true;
         text.remove_prefix(comma + 1);
     }

@@ -234,6 +234,11 @@ def test_texts_that_would_break_the_request_are_refused(host):
         assert host.put_playbackType(text).result == 1
     assert host.put_playbackScale('1/1"').result == 1
     assert host.put_playbackType("").result == 0
+    # Event types in double quotes, as the camera's own requests carry them, and nothing that would
+    # open or close a string of the JSON.
+    for text, result in [('"1","2"', 0), (' "3" , 4', 0), ('"1', 1), ('1"', 1), ('""', 1), ('"1""2"', 1),
+                         ('"1,2"', 1), ('"a"', 1)]:
+        assert host.put_playbackType(text).result == result, text
 
 
 def test_a_playback_can_be_recorded_and_snapped_into_the_playback_folders(desktop, host, camera):
