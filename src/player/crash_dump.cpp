@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr size_t kPathLength = 256;
+// SHGetSpecialFolderPathW writes up to MAX_PATH characters, and the dump's path holds the folder.
+constexpr size_t kPathLength = MAX_PATH;
 
 wchar_t g_szControlName[64];
 
@@ -49,15 +50,17 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* pointers) {
     wchar_t path[kPathLength];
     // The low 32 bits, as a signed number: a time past 2038 prints negative.
     const auto seconds = static_cast<int32_t>(static_cast<uint32_t>(_time64(nullptr)));
+    int length = 0;
     if (const HWND desktop = GetDesktopWindow()) {
         // A failed lookup leaves the folder empty, which names a folder at the drive's root.
         SHGetSpecialFolderPathW(desktop, folder, CSIDL_APPDATA, FALSE);
-        _snwprintf(path, kPathLength, L"%ls\\Web\\%ls-CrashDump-%d.dmp", folder, g_szControlName, seconds);
+        length = _snwprintf(path, kPathLength, L"%ls\\Web\\%ls-CrashDump-%d.dmp", folder, g_szControlName,
+                            seconds);
     } else {
-        _snwprintf(path, kPathLength, L"D:\\Velkor-%ls-CrashDump-%d.dmp", g_szControlName, seconds);
+        length = _snwprintf(path, kPathLength, L"D:\\Velkor-%ls-CrashDump-%d.dmp", g_szControlName, seconds);
     }
-    path[kPathLength - 1] = L'\0';
-    WriteCrashDump(pointers, path);
+    // A path cut short would name some other file, which CREATE_ALWAYS would overwrite.
+    if (length >= 0 && static_cast<size_t>(length) < kPathLength) WriteCrashDump(pointers, path);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
