@@ -39,8 +39,9 @@ HRESULT OpenAudioCaptureDevice(ComPtr<IBaseFilter>& filter) {
     ComPtr<ICreateDevEnum> system;
     if (const HRESULT result = system.Create(CLSID_SystemDeviceEnum); FAILED(result)) return result;
     ComPtr<IEnumMoniker> devices;
-    const HRESULT result = system->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, devices.Put(), 0);
-    if (result != S_OK) return result;
+    // A category that cannot be listed has no device to open, as an empty one.
+    if (system->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, devices.Put(), 0) != S_OK)
+        return S_FALSE;
 
     for (ComPtr<IMoniker> device; devices->Next(1, device.Put(), nullptr) == S_OK;) {
         if (HasFriendlyName(*device) &&

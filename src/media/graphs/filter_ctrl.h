@@ -30,7 +30,8 @@ private:
 };
 
 // The first audio capture device whose name can be read and that can be opened. S_FALSE, with no
-// filter, when there is none. COM must be initialised.
+// filter, when there is none, also when the devices cannot be listed; a failure only when the
+// system's device enumerator cannot be had. COM must be initialised.
 HRESULT OpenAudioCaptureDevice(ComPtr<IBaseFilter>& filter);
 
 // Takes that device instead of a class.
