@@ -16,7 +16,7 @@ def test_calls_print_their_result_and_out_values(host):
     assert host.put_username("管理员 admin").result == 0
     assert host.put_username('ad"min').result == 1
     assert host.put_ip(None).result == 1
-    assert host.SetVideoZoom(2.5).result in (0, 1)
+    assert host.SetVideoZoom(2.5).result == 0
     assert host.getRegionInvasionPos(0, 8).outs == [[0] * 8]
 
 

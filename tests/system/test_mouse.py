@@ -88,10 +88,18 @@ def test_a_ptz_cover_and_a_focus_area_are_drawn_with_the_mouse(desktop, playing)
     assert settled(lambda: host.get_curPTZRegionCoverCnt().out) == 1
     inside = (200, 175)
     wait_until(lambda: not near(desktop.screenshot().getpixel(inside), (0, 0, 0), 0), what="the cover")
-    # With a limit, a press on empty space draws no further cover.
+    # With a limit, a press on empty space draws no cover though the table has room. The title that
+    # the next drag moves shows that the press before it has been handled.
+    host.put_bRegionCoverPTZOn(1)
+    assert host.get_curPTZRegionCoverCnt().out == 0
     host.put_RegionCoverPTZLimit(1)
+    assert host.ShowOSD(0, 1, 7000, 7000, 0, 24, "限").result == 0
+    title = settled(lambda: host.getOSDTitlePos(0).outs)
     desktop.drag((400, 100), (450, 150), (500, 200))
-    assert settled(lambda: host.get_curPTZRegionCoverCnt().out) == 1
+    grab = (title[0] * WIDTH // 10000 + 10, title[1] * HEIGHT // 10000 + 10)
+    desktop.drag(grab, (grab[0] + 20, grab[1]), (grab[0] + 40, grab[1]))
+    wait_until(lambda: host.getOSDTitlePos(0).outs != title, what="the title to move")
+    assert host.get_curPTZRegionCoverCnt().out == 0
 
     host.put_bRegionCoverPTZOn(0)
     host.put_bRegionFocusOn(1)

@@ -24,9 +24,17 @@ def test_a_rectangle_is_outlined_where_the_page_put_it_and_reads_back(desktop, p
     middle = ((left + right) // 2, (top + bottom) // 2)
     for edge in [(middle[0], top), (middle[0], bottom), (left, middle[1]), (right, middle[1])]:
         wait_until(lambda: any_pixel_near(desktop, edge, is_outline), what=f"the outline at {edge}")
-    # The table of one is full; deleting the selected region, whatever the number, empties it.
+    # The table of one is full. A number is no index: with nothing selected nothing goes, and once a
+    # click has selected the region, it goes whatever the number.
     assert host.addROIRect(0, 0, 100, 100).result == 1
     assert host.delROIArr(5).result == 0
+    assert host.getROIRectPos(0).outs == [1000, 1500, 3000, 2500]
+    since = host.mark()
+    desktop.click(middle)
+    assert host.wait_message("REGION_SELECT", since=since).wparam == 0
+    assert host.delROIArr(5).result == 0
+    assert host.getROIRectPos(0).outs == [-1, -1, -1, -1]
+    assert host.addROIRect(1000, 1500, 3000, 2500).result == 0
     assert host.delROIArr(-1).result == 0
     assert host.getROIRectPos(0).outs == [-1, -1, -1, -1]
 
