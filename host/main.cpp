@@ -8,11 +8,11 @@
 // cannot be created in the host's process, as on a system that lacks it.
 //
 // Standard input has one call a line: a scriptable member's name and its arguments (numbers, JSON
-// strings or null), "wait MS", or "stats". Each call prints "= MEMBER RESULT OUT...", each player
-// message "! WM_PLAYER_NAME WPARAM LPARAM", and each message box that the host dismissed
+// strings or null), "wait MS", "stats" or "clip". Each call prints "= MEMBER RESULT OUT...", each
+// player message "! WM_PLAYER_NAME WPARAM LPARAM", and each message box that the host dismissed
 // "# message box: CAPTION". A line that cannot be called prints "? " and why. "stats" prints
 // "= stats 0 PRIVATE_BYTES HANDLES THREADS GDI_OBJECTS USER_OBJECTS REGISTRY_KEYS" of the whole
-// process.
+// process, "clip" "= clip 0 LEFT TOP RIGHT BOTTOM", the screen rectangle that the cursor is kept in.
 //
 // With --players N the process holds N players, each in a window of its own, tiled when sized. A
 // line that begins with "@K " is for player K (from 0), any other for player 0; player K's messages
@@ -153,6 +153,13 @@ void RunLine(std::string_view line) {
         PrintLine("? wait: takes one number of milliseconds");
     } else if (name == "stats") {
         PrintLine(words.size() == 1 ? "= stats 0" + ProcessStats() : "? stats: takes no arguments");
+    } else if (name == "clip") {
+        RECT clip{};
+        GetClipCursor(&clip);
+        PrintLine(words.size() == 1
+                      ? "= clip 0 " + std::to_string(clip.left) + " " + std::to_string(clip.top) + " " +
+                            std::to_string(clip.right) + " " + std::to_string(clip.bottom)
+                      : "? clip: takes no arguments");
     } else {
         const auto& members = Members();
         const auto member = std::find_if(members.begin(), members.end(),

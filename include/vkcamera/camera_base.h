@@ -450,9 +450,26 @@ public:
     BOOL InitSpeakSocketController();  // makes talk's stream object, or readies it for a new session
     BOOL StartSpeakSocket();           // the host's answer to WM_PLAYER_SPEAK_SOCK_RESTART
 
-    // The tools and their mouse editing.
-    BOOL chkConflict();             // TRUE while no tool and no full screen is active
-    void SetRectArrLen(int limit);  // how many regions the current tool may hold
+    // The tools and their mouse editing. The steps take a point of the control window, as the
+    // handlers hand it on, and return 0; they do nothing without a preview graph.
+    BOOL chkConflict();                            // TRUE while no tool and no full screen is active
+    void SetRectArrLen(int limit);                 // how many regions the current tool may hold
+    long RectLButtonDown(POINT point);             // starts drawing, moving or resizing a rectangle
+    long RectMouseMove(POINT point);               // goes on with it
+    long RectPTZLButtonDown(POINT point);          // starts a PTZ cover, or picks one by a corner
+    long RectPTZLMouseMove(POINT point);           // goes on with it
+    long OSDLButtonDown(POINT point);              // picks up a title or the clock
+    long OSDMouseMove(POINT point);                // drags it, inside the picture
+    long RegionInvasLButtonDown(POINT point);      // a press on the intrusion tool
+    long RegionInvasLButtonDownNew(POINT point);   // in the behaviour where the page selects
+    long BorderDetectLButtonDown(POINT point);     // a press on a line tool
+    long BorderDetectLButtonDownNew(POINT point);  // in the behaviour where the page selects
+    long InvasionMouseMove(POINT point);      // follows the mouse with the area; 1 while dragging is refused
+    long BorderDetectMouseMove(POINT point);  // with the line; 1 while dragging is refused
+    // The rectangle of the two points in video pixels, kept inside the picture.
+    void calcStartEndPos(POINT a, POINT b, POINT* start, POINT* end);
+    // The top-left corner that keeps a box of that size inside the picture.
+    void calcRegionPos(int* x, int* y, int width, int height);
 
 private:
     // What the tools' members share; src/player/tools/ holds them.
@@ -482,6 +499,7 @@ private:
     EditRect QuadFromPage(const std::array<long, 8>& corners) const;  // corners in order round it
 
     // Mouse editing.
+    IRenderPath& EditPath() const;                 // the stand-in without a preview graph
     bool RectToolOn() const;                       // a tool edited as rectangles is on
     bool ShapeToolOn() const;                      // the intrusion area or a line tool is on
     bool RefusesMouse();                           // no running picture, full screen, or nothing to edit
@@ -495,43 +513,32 @@ private:
     std::vector<int> RegionOrder(
         const IRenderPath& path) const;                      // the entries that a press tests, topmost first
     void SetEditRef(const RectGrab& grab);                   // remembers what a press grabbed
-    void RectLButtonDown(POINT at);                          // starts drawing, moving or resizing a rectangle
-    void RectMouseMove(POINT at);                            // goes on with it
     bool PickGridRect(POINT at, Point video, Point margin);  // grabs a rectangle of a grid tool
     void StepGrid(POINT at);                                 // moves or resizes it by whole cells
-    void RectPTZLButtonDown(POINT at);                       // starts a PTZ cover
-    void RectPTZLMouseMove(POINT at);                        // goes on with it
     void DragQuad(Point video);               // moves a PTZ cover or an area, whole or by a corner
     void ReleasePTZCover();                   // ends a PTZ cover's edit and posts WM_PLAYER_PTZ_COVER_EDIT
     void ReleaseAreaDrawn();                  // ends a focus or exposure area and posts WM_PLAYER_AREA_DRAWN
-    void OSDLButtonDown(POINT at);            // picks up a title or the clock
-    void OSDMouseMove(POINT at);              // drags it, inside the picture
     std::array<Point, 4> SavedShape() const;  // the shape being edited
     void SaveShape(const std::array<Point, 4>& shape);  // stores it
     int StoreArea(int index);                           // writes it into the area table; the entry's index
     int StoreLine(int index, int32_t direction);        // writes it into the line table; the entry's index
     int32_t AreaPartAt(Point video, const EditRect& area,
                        bool insideFirst) const;         // a corner, the inside or nothing
-    void RegionInvasLButtonDown(POINT at);              // a press on the intrusion tool
-    void RegionInvasLButtonDownNew(POINT at);           // in the behaviour where the page selects
-    void RegionInvasPress(POINT at, bool pageSelects);  // what both share
+    long RegionInvasPress(POINT at, bool pageSelects);  // what both share
     void FinishShapePress(Point video, bool hit, bool pageSelects, const std::function<int()>& start);
-    void BorderDetectLButtonDown(POINT at);              // a press on a line tool
-    void BorderDetectLButtonDownNew(POINT at);           // in the behaviour where the page selects
-    void BorderDetectPress(POINT at, bool pageSelects);  // what both share
-    void InvasionMouseMove(POINT at);                    // follows the cursor with the area being edited
-    void BorderDetectMouseMove(POINT at);                // with the line being edited
+    long BorderDetectPress(POINT at, bool pageSelects);  // what both share
+    void StoreDrawing(bool area);                        // the shape being drawn, into its own entry
+    void FinishDrawing();                                // its last point is placed
     void ReleaseShape();                                 // ends an area's or a line's drag
+    void EndOSDDrag();                                   // lets the title or the clock go
+    void EndRefusedPress();                              // a release that edits nothing still ends the press
+    void AbandonShape();                                 // drops the shape being drawn, as a right click does
 
     // Digital zoom.
     Extent VideoExtent() const;                       // the picture's size in video pixels
     Extent ZoomFrame() const;                         // what the zoom shows, in video pixels
     void ShowZoomView();                              // hands the zoom rectangle to the renderer
     void ZoomAt(double fractionX, double fractionY);  // zooms around that point of the window
-    double m_dZoomShown = 1.0;  // the factor of what the zoom shows, from its top-left corner
-    double m_dZoomLeft = 0;     // in video pixels
-    double m_dZoomTop = 0;
-    POINT m_zoomCentre = {5000, 5000};  // where the next change of factor zooms, in 1/10000 of the window
 
 protected:
     CVKCameraBase();
@@ -711,6 +718,16 @@ private:
 
     wchar_t m_szFallbackPassword[65] = {};
     std::wstring m_pluginVersion;  // what get_pluginVersion last returned to a host of BROWSER_TYPE_OTHER
+
+    // Digital zoom.
+    double m_dZoomShown = 1.0;  // the factor of what the zoom shows, from its top-left corner
+    double m_dZoomLeft = 0;     // in video pixels
+    double m_dZoomTop = 0;
+    POINT m_zoomCentre = {5000, 5000};  // where the next change of factor zooms, in 1/10000 of the window
+
+    // The entry of the shape being drawn point by point. m_nCurRegion follows what a hover or the
+    // page selects meanwhile, and the drawing must not write into that.
+    int32_t m_nDrawnRegion = -1;
 
     // Storage: fills the sub-folder members from the root and makes the folders; false when one
     // cannot be had.

@@ -83,6 +83,13 @@ class Desktop:
     def move(self, point):
         self.xdotool("mousemove", *point)
 
+    def press(self, point):
+        """Holds the left button down at the point, until release."""
+        self.xdotool("mousemove", *point, "mousedown", LEFT_BUTTON)
+
+    def release(self):
+        self.xdotool("mouseup", LEFT_BUTTON)
+
     def click(self, point, button=LEFT_BUTTON, times=1):
         self.xdotool("mousemove", *point, "click", "--repeat", times, "--delay", 50, button)
 

@@ -1,5 +1,7 @@
 """Editing with the real mouse through the DLL: the page's read-backs and the screen agree."""
 
+import pytest
+
 from .desktop import RIGHT_BUTTON
 from .screen import HEIGHT, WIDTH, any_pixel_near, near, page, settled, wait_for_the_whole_picture, \
     zoom_in_with_the_wheel
@@ -122,3 +124,73 @@ def test_in_the_second_behaviour_the_page_starts_the_line_that_a_press_began(des
     desktop.click((400, 250))
     line = settled(lambda: host.getOverLineDetectionPos(0, 4).outs[0])
     assert all(abs(a - b) <= 100 for a, b in zip(line, [*page(100, 100), *page(400, 248)])), line
+
+
+def clipped(host, free):
+    """Whether the mouse is kept in a part of the screen, as while a drag or a drawing goes on."""
+    return host.clip().outs != free
+
+
+@pytest.mark.parametrize("refuse, allow", [("put_bROIOn", "put_bROIOn"), ("setOSDStatus", "setOSDStatus")],
+                         ids=["tool-switched-off", "editing-forbidden"])
+def test_a_release_that_edits_nothing_still_ends_the_press(desktop, playing, refuse, allow):
+    host = playing
+    free = host.clip().outs
+    host.put_bROIOn(1)
+    desktop.press((100, 80))
+    desktop.move((200, 150))
+    wait_until(lambda: host.getROIRectPos(0).outs != [-1] * 4 and clipped(host, free), what="the drag")
+    host.call(refuse, 0)
+    desktop.release()
+    wait_until(lambda: not clipped(host, free), what="the mouse to be let go")
+    host.call(allow, 1)
+    host.put_bROIOn(1)  # an empty table again
+    # A new drag draws from its own press, not from the one that was refused.
+    desktop.drag((160, 90), (320, 180), (480, 270))
+    assert settled(lambda: host.getROIRectPos(0).outs) == [*page(160, 90), *page(320, 180)]
+
+
+def test_a_shape_tool_switched_off_between_corners_lets_the_mouse_go(desktop, playing):
+    host = playing
+    free = host.clip().outs
+    host.put_RegionInvasion(1)
+    for corner in [(350, 60), (600, 80)]:
+        desktop.click(corner)
+    wait_until(lambda: clipped(host, free), what="the mouse kept in the window between the corners")
+    host.put_RegionInvasion(0)
+    wait_until(lambda: not clipped(host, free), what="the mouse to be let go")
+    # Switched on again, the tool draws a new area from its first corner.
+    host.put_RegionInvasion(1)
+    corners = [(100, 60), (300, 80), (280, 300), (120, 280)]
+    for corner in corners:
+        desktop.click(corner)
+    area = settled(lambda: host.getRegionInvasionPos(0, 8).outs[0])
+    expected = [value for corner in corners for value in page(corner[0] & ~1, corner[1] & ~3)]
+    assert all(abs(a - b) <= 100 for a, b in zip(area, expected)), area
+
+
+@pytest.mark.parametrize("areas, selected", [(4, None), (1, 0)],
+                         ids=["begun-on-a-full-table", "another-area-selected"])
+def test_a_right_click_abandons_only_the_area_being_drawn(desktop, playing, areas, selected):
+    host = playing
+    host.put_RegionInvasion(1)
+    assert host.setIllegalStatus(1).result == 0
+    for i in range(areas):
+        left = 500 + 2400 * i
+        assert host.addRegionInvasion(-1, left, 1000, left + 1500, 1000, left + 1500, 3000, left, 3000).result == 0
+    finished = [host.getRegionInvasionPos(i, 8).outs[0] for i in range(areas)]
+    since = host.mark()
+    desktop.click((320, 250))  # below the areas
+    host.wait_message("REGION_SELECT", since=since)
+    assert host.setHighlightRect(-1, 0).result == 0  # the page begins the drawing there
+    if selected is not None:
+        assert host.setHighlightRect(selected, 0).result == 0
+    desktop.move((400, 300))
+    desktop.click((400, 300), RIGHT_BUTTON)
+    # The next press on empty space is no corner of it any more: the page hears of it.
+    since = host.mark()
+    desktop.click((200, 320))
+    host.wait_message("REGION_SELECT", since=since)
+    assert [host.getRegionInvasionPos(i, 8).outs[0] for i in range(areas)] == finished
+    if areas < 4:
+        assert host.getRegionInvasionPos(areas, 8).outs == [[-1] * 8]  # the half-drawn area went

@@ -1,5 +1,7 @@
 // The mouse: each press, move and release goes to the tools that are on, which keep the state of a
 // drag between them. The player tells itself the cursor to show with WM_SETCURSOR.
+#include <utility>
+
 #include "media/graphs/preview_graph.h"
 #include "player/tools/shape_geometry.h"
 #include "player/tools/zoom_geometry.h"
@@ -44,6 +46,10 @@ void CVKCameraBase::PostCursor(int32_t kind) const {
 
 void CVKCameraBase::SendCursor(int32_t kind) const {
     if (m_hWnd) SendMessageW(m_hWnd, WM_SETCURSOR, static_cast<WPARAM>(kind), 0);
+}
+
+IRenderPath& CVKCameraBase::EditPath() const {
+    return m_pPreviewGraph ? m_pPreviewGraph->RenderPath() : InactiveRenderPath();
 }
 
 bool CVKCameraBase::RectToolOn() const {
@@ -200,9 +206,13 @@ std::vector<int> CVKCameraBase::RegionOrder(const IRenderPath& path) const {
 }
 
 long CVKCameraBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&) {
-    if (RefusesMouse()) return 1;
+    if (RefusesMouse()) {
+        EndRefusedPress();
+        return 1;
+    }
     if (!m_bEditEnabled) {
         PostCursor(CURSOR_DENIED);
+        EndRefusedPress();
         return 1;
     }
     ReleaseCapture();
@@ -210,10 +220,7 @@ long CVKCameraBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&) {
     IRenderPath& path = m_pPreviewGraph->RenderPath();
 
     if (m_bOSDEditable) {
-        for (PlayerOSDSlot& title : m_osdTitles) title.dragging = 0;
-        m_osdTime.dragging = 0;
-        m_bOSDPicked = 0;
-        m_ptOSDDragOffset = kNoPoint;
+        EndOSDDrag();
         PostCursor(CURSOR_IDLE);
     }
     if (m_bROIOn || m_bRegionCoverOn || m_bMDOccludeOn || m_nMotionDetectionMode == MOTION_DETECTION_EDIT ||
@@ -226,13 +233,35 @@ long CVKCameraBase::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&) {
     if (m_bRegionCoverPTZOn) ReleasePTZCover();
     if (m_b3DPositionOn || m_bRegionFocusOn || m_bRegionExposeOn) ReleaseAreaDrawn();
     if (ShapeToolOn() && !m_bShapeInProgress) ReleaseShape();
+    // The press ends here too when the window has no area to zoom in.
+    POINT press = std::exchange(m_ptPress, kNoPoint);
     if (m_bDigitalZoomOn) {
         const std::optional<POINT> cursor = CursorInControl();
         if (!cursor) return 1;
-        if (cursor->x == m_ptPress.x && cursor->y == m_ptPress.y) Zoom(m_ptPress, ZOOM_IN);
+        if (cursor->x == press.x && cursor->y == press.y) Zoom(press, ZOOM_IN);
     }
-    m_ptPress = kNoPoint;
     return 0;
+}
+
+void CVKCameraBase::EndOSDDrag() {
+    for (PlayerOSDSlot& title : m_osdTitles) title.dragging = 0;
+    m_osdTime.dragging = 0;
+    m_bOSDPicked = 0;
+    m_ptOSDDragOffset = kNoPoint;
+}
+
+// The tool or the picture went away during the drag, or editing was forbidden. The release edits
+// nothing, but a press left set would refuse every later one, or hand its moves to a new drag from
+// the old anchor, and keep the mouse captured and confined.
+void CVKCameraBase::EndRefusedPress() {
+    if (!IsSet(m_ptPress) && !IsSet(m_ptOSDDragOffset) && !m_bShapeInProgress) return;
+    ReleaseCapture();
+    ClipCursor(nullptr);
+    EndOSDDrag();
+    std::fill(std::begin(m_aEditRef), std::end(m_aEditRef), -1);
+    // A shape that is being drawn goes on with the next press, which confines the mouse again.
+    if (!m_bShapeInProgress) m_ptShapePress = kNoPoint;
+    m_ptPress = kNoPoint;
 }
 
 // The page reads the rectangle from m_aAreaDrawn when the message comes; the picture keeps none.
@@ -264,18 +293,7 @@ long CVKCameraBase::convertMousePos(long* x1, long* y1, long* x2, long* y2) {
 }
 
 long CVKCameraBase::OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
-    if (ShapeToolOn() && m_bShapeInProgress) {
-        m_bShapeInProgress = 0;
-        m_nShapePoints = 0;
-        std::fill(std::begin(m_aShapePoints), std::end(m_aShapePoints), -1);
-        m_nEditState = CURSOR_SHAPE_IDLE;
-        PostCursor(CURSOR_SHAPE_IDLE);
-        ClipCursor(nullptr);
-        if (m_pPreviewGraph) {
-            IRenderPath& path = m_pPreviewGraph->RenderPath();
-            path.DelRectArr(path.GetSelectedRect());
-        }
-    }
+    if (ShapeToolOn() && m_bShapeInProgress) AbandonShape();
     if (m_bDigitalZoomOn) {
         put_bDigitalZoomOn(0);
         PostToWindow(m_hWnd, WM_PLAYER_DZOOM_EXIT, 8);

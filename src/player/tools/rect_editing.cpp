@@ -12,7 +12,8 @@ void CVKCameraBase::SetEditRef(const RectGrab& grab) {
     std::copy(grab.ref.begin(), grab.ref.end(), std::begin(m_aEditRef));
 }
 
-void CVKCameraBase::RectLButtonDown(POINT at) {
+long CVKCameraBase::RectLButtonDown(POINT at) {
+    if (!m_pPreviewGraph) return 0;
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = ToVideo(at);
     const Point margin = HitMargin({m_nScaleX, m_nScaleY});
@@ -51,6 +52,7 @@ void CVKCameraBase::RectLButtonDown(POINT at) {
         }
     }
     SendCursor(m_nEditState);
+    return 0;
 }
 
 // A press inside the other grid's rectangle makes that one the edited one.
@@ -73,26 +75,28 @@ bool CVKCameraBase::PickGridRect(POINT at, Point video, Point margin) {
     return false;
 }
 
-void CVKCameraBase::RectMouseMove(POINT at) {
+long CVKCameraBase::RectMouseMove(POINT at) {
+    if (!m_pPreviewGraph) return 0;
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = WindowToVideoBySize({at.x, at.y}, VideoExtent(), {m_nDisplayWidth, m_nDisplayHeight});
     const Point snapped = SnapPress(video);
     if (m_nEditState == CURSOR_MOVE && (m_bAreaCompensationOn == 1 || m_bWhiteBalanceOn == 1)) {
         StepGrid(at);
-        return;
+        return 0;
     }
     if (m_nEditState == CURSOR_SIZE_NS) m_aEditRef[3] = snapped.y;
     if (m_nEditState == CURSOR_SIZE_WE) m_aEditRef[2] = snapped.x;
     RectGrab grab{static_cast<CursorKind>(m_nEditState),
                   {m_aEditRef[0], m_aEditRef[1], m_aEditRef[2], m_aEditRef[3]}};
     const std::optional<Diagonal> corners = DragRect(grab, snapped, VideoExtent());
-    if (!corners) return;
+    if (!corners) return 0;
     EditRect rect = RectOf(*corners);
     // A new rectangle stays unselected until the button is let go.
     rect.selected = m_nEditState != CURSOR_CREATE;
     rect.extra = -1;
     const int stored = path.EditRectArr(m_nCurRegion, rect);
     if (m_nEditState == CURSOR_CREATE) m_nCurRegion = stored;
+    return 0;
 }
 
 // The AC or WB rectangle moves in whole cells of its grid.
@@ -113,7 +117,8 @@ void CVKCameraBase::StepGrid(POINT at) {
     path.SetGridRect(grid, step->cells);
 }
 
-void CVKCameraBase::RectPTZLButtonDown(POINT at) {
+long CVKCameraBase::RectPTZLButtonDown(POINT at) {
+    if (!m_pPreviewGraph) return 0;
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = ToVideo(at);
     const Point margin = HitMargin({m_nScaleX, m_nScaleY});
@@ -143,9 +148,11 @@ void CVKCameraBase::RectPTZLButtonDown(POINT at) {
         m_nCurRegion = -1;
     }
     SendCursor(m_nEditState);
+    return 0;
 }
 
-void CVKCameraBase::RectPTZLMouseMove(POINT at) {
+long CVKCameraBase::RectPTZLMouseMove(POINT at) {
+    if (!m_pPreviewGraph) return 0;
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = ToVideo(at);
     if (m_nEditState == CURSOR_CREATE) {
@@ -155,6 +162,7 @@ void CVKCameraBase::RectPTZLMouseMove(POINT at) {
     } else {
         DragQuad(video);
     }
+    return 0;
 }
 
 // The whole quadrilateral follows the mouse from the press, or the corner pressed does; a corner
@@ -195,6 +203,20 @@ void CVKCameraBase::ReleasePTZCover() {
     SendCursor(CURSOR_SHAPE_IDLE);
 }
 
+void CVKCameraBase::calcStartEndPos(POINT a, POINT b, POINT* start, POINT* end) {
+    if (!start || !end) return;
+    const Diagonal corners = CalcStartEndPos({a.x, a.y}, {b.x, b.y}, VideoExtent());
+    *start = {corners.start.x, corners.start.y};
+    *end = {corners.end.x, corners.end.y};
+}
+
+void CVKCameraBase::calcRegionPos(int* x, int* y, int width, int height) {
+    if (!x || !y) return;
+    const Point placed = CalcRegionPos({*x, *y}, {width, height}, VideoExtent());
+    *x = placed.x;
+    *y = placed.y;
+}
+
 Quad CVKCameraBase::SavedShape() const {
     Quad shape;
     for (size_t i = 0; i < shape.size(); ++i) shape[i] = {m_aShapePoints[2 * i], m_aShapePoints[2 * i + 1]};
@@ -210,7 +232,8 @@ void CVKCameraBase::SaveShape(const Quad& shape) {
 
 // ---- The OSD boxes, which the page may drag while any is shown ----
 
-void CVKCameraBase::OSDLButtonDown(POINT at) {
+long CVKCameraBase::OSDLButtonDown(POINT at) {
+    if (!m_pPreviewGraph) return 0;
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = ToVideo(at);
     const auto pick = [&](int32_t& dragging, const Box& box) {
@@ -231,7 +254,7 @@ void CVKCameraBase::OSDLButtonDown(POINT at) {
             title.width = box.width;
             title.height = box.height;
         }
-        if (title.show == 1 && pick(title.dragging, {title.x, title.y, title.width, title.height})) return;
+        if (title.show == 1 && pick(title.dragging, {title.x, title.y, title.width, title.height})) return 0;
     }
     m_osdTime.dragging = 0;
     const Box box = path.GetOSDTimePos();
@@ -240,9 +263,11 @@ void CVKCameraBase::OSDLButtonDown(POINT at) {
     m_osdTime.width = box.width;
     m_osdTime.height = box.height;
     if (m_osdTime.show) pick(m_osdTime.dragging, box);
+    return 0;
 }
 
-void CVKCameraBase::OSDMouseMove(POINT at) {
+long CVKCameraBase::OSDMouseMove(POINT at) {
+    if (!m_pPreviewGraph) return 0;
     IRenderPath& path = m_pPreviewGraph->RenderPath();
     const Point video = ToVideo(at);
     const Point corner{video.x - m_ptOSDDragOffset.x, video.y - m_ptOSDDragOffset.y};
@@ -256,7 +281,7 @@ void CVKCameraBase::OSDMouseMove(POINT at) {
         m_osdTime.x = placed.x;
         m_osdTime.y = placed.y;
         path.MoveTimeOSD(placed);
-        return;
+        return 0;
     }
     for (int index = 0; index < kOSDTitleCount; ++index) {
         PlayerOSDSlot& title = m_osdTitles[index];
@@ -266,4 +291,5 @@ void CVKCameraBase::OSDMouseMove(POINT at) {
         title.y = placed.y;
         path.MoveOSDTitle(index, placed);
     }
+    return 0;
 }

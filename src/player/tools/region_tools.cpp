@@ -19,6 +19,8 @@ constexpr long kRefused = 1;
 long CVKCameraBase::SwitchTool(int32_t& field, int32_t kind, long value) {
     if (!m_pPreviewGraph) return kRefused;
     field = 0;
+    // A shape left half-drawn would keep the mouse confined and take the next tool's first press.
+    if (m_bShapeInProgress && !ShapeToolOn()) AbandonShape();
     if (!chkConflict()) return kAccepted;
     field = value;
     if (value == 0) m_pPreviewGraph->RenderPath().SetRectEditType(EDIT_NONE);

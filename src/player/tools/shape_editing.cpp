@@ -13,16 +13,14 @@ constexpr Point kUnset{-1, -1};
 }  // namespace
 
 // An area in progress is stored with the corners placed so far; the rest stay unset.
-int CVKCameraBase::StoreArea(int index) {
-    return m_pPreviewGraph->RenderPath().EditRectArr(index, QuadRect(SavedShape()));
-}
+int CVKCameraBase::StoreArea(int index) { return EditPath().EditRectArr(index, QuadRect(SavedShape())); }
 
 int CVKCameraBase::StoreLine(int index, int32_t direction) {
     const Quad saved = SavedShape();
     EditRect line = LineRect(saved[0], saved[1], direction);
     line.p2 = saved[2];
     line.p3 = saved[3];
-    return m_pPreviewGraph->RenderPath().EditRectArr(index, line);
+    return EditPath().EditRectArr(index, line);
 }
 
 // Which corner of which area a press or a hover is over; CURSOR_SHAPE_IDLE for none.
@@ -39,7 +37,7 @@ int32_t CVKCameraBase::AreaPartAt(Point video, const EditRect& area, bool inside
 // page starts it itself; the page hears which shape is current, and the cursor follows.
 void CVKCameraBase::FinishShapePress(Point video, bool hit, bool pageSelects,
                                      const std::function<int()>& start) {
-    IRenderPath& path = m_pPreviewGraph->RenderPath();
+    IRenderPath& path = EditPath();
     if (!hit && !path.IsRectArrFull() && !m_bOSDPicked) {
         SaveShape({video, kUnset, kUnset, kUnset});
         if (pageSelects) {
@@ -47,7 +45,7 @@ void CVKCameraBase::FinishShapePress(Point video, bool hit, bool pageSelects,
         } else {
             m_nEditState = CURSOR_SHAPE_DRAW;
             m_bShapeInProgress = 1;
-            m_nCurRegion = start();
+            m_nCurRegion = m_nDrawnRegion = start();
             ++m_nShapePoints;
             SendCursor(m_nEditState);
             return;
@@ -55,25 +53,51 @@ void CVKCameraBase::FinishShapePress(Point video, bool hit, bool pageSelects,
     } else if (!hit && path.IsRectArrFull() && !m_bOSDPicked) {
         m_nEditState = CURSOR_DENIED;
     }
-    SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+    TellRegionSelected(m_nCurRegion, false);
     SendCursor(m_nEditState);
 }
 
-void CVKCameraBase::RegionInvasLButtonDown(POINT at) { RegionInvasPress(at, false); }
-void CVKCameraBase::RegionInvasLButtonDownNew(POINT at) { RegionInvasPress(at, true); }
+// Only the shape being drawn goes: the selection may be another shape by now, or none at all, when
+// the page selected one meanwhile or began the drawing on a full table.
+void CVKCameraBase::AbandonShape() {
+    m_bShapeInProgress = 0;
+    m_nShapePoints = 0;
+    std::fill(std::begin(m_aShapePoints), std::end(m_aShapePoints), -1);
+    m_nEditState = CURSOR_SHAPE_IDLE;
+    PostCursor(CURSOR_SHAPE_IDLE);
+    ClipCursor(nullptr);
+    if (m_nDrawnRegion >= 0) EditPath().DelRectArr(m_nDrawnRegion);
+    m_nDrawnRegion = -1;
+}
 
-void CVKCameraBase::RegionInvasPress(POINT at, bool pageSelects) {
-    IRenderPath& path = m_pPreviewGraph->RenderPath();
+// The drawing ends with the point just placed; the page hears which entry holds it.
+void CVKCameraBase::FinishDrawing() {
+    m_nShapePoints = 0;
+    m_nEditState = CURSOR_SHAPE_IDLE;
+    m_bShapeInProgress = 0;
+    m_nCurRegion = m_nDrawnRegion;
+    m_nDrawnRegion = -1;
+    TellRegionSelected(m_nCurRegion, false);
+}
+
+// The rubber band of the shape being drawn goes into its own entry. A drawing begun on a full
+// table has none and stores nothing.
+void CVKCameraBase::StoreDrawing(bool area) {
+    if (m_nDrawnRegion < 0) return;
+    m_nCurRegion = area ? StoreArea(m_nDrawnRegion) : StoreLine(m_nDrawnRegion, -1);
+}
+
+long CVKCameraBase::RegionInvasLButtonDown(POINT at) { return RegionInvasPress(at, false); }
+long CVKCameraBase::RegionInvasLButtonDownNew(POINT at) { return RegionInvasPress(at, true); }
+
+long CVKCameraBase::RegionInvasPress(POINT at, bool pageSelects) {
+    if (!m_pPreviewGraph) return 0;
+    IRenderPath& path = EditPath();
     const Point video = ToVideo(at);
     m_ptShapePress = {video.x, video.y};
     Quad saved = SavedShape();
     if (m_bShapeInProgress) {
-        const auto finish = [&] {
-            m_nShapePoints = 0;
-            m_nEditState = CURSOR_SHAPE_IDLE;
-            m_bShapeInProgress = 0;
-            SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
-        };
+        bool finished = false;
         switch (m_nShapePoints) {
         case 1:
             if (pageSelects && video == saved[0]) break;
@@ -90,19 +114,20 @@ void CVKCameraBase::RegionInvasPress(POINT at, bool pageSelects) {
                                               : !OppositeEdgesCross({saved[0], saved[1], saved[2], video});
             if (!accepted) break;
             saved[3] = video;
-            finish();
+            finished = true;
             break;
         }
         default:
             m_nEditState = CURSOR_SHAPE_IDLE;
-            m_nCurRegion = -1;
+            m_nCurRegion = m_nDrawnRegion = -1;
             m_bShapeInProgress = 0;
             break;
         }
         SaveShape(saved);
-        if (m_nCurRegion >= 0) StoreArea(m_nCurRegion);
+        if (m_bShapeInProgress) StoreDrawing(true);
+        if (finished) FinishDrawing();
         SendCursor(m_nEditState);
-        return;
+        return 0;
     }
 
     m_nEditState = CURSOR_SHAPE_IDLE;
@@ -121,31 +146,32 @@ void CVKCameraBase::RegionInvasPress(POINT at, bool pageSelects) {
         break;
     }
     FinishShapePress(video, hit, pageSelects, [this] { return StoreArea(-1); });
+    return 0;
 }
 
-void CVKCameraBase::BorderDetectLButtonDown(POINT at) { BorderDetectPress(at, false); }
-void CVKCameraBase::BorderDetectLButtonDownNew(POINT at) { BorderDetectPress(at, true); }
+long CVKCameraBase::BorderDetectLButtonDown(POINT at) { return BorderDetectPress(at, false); }
+long CVKCameraBase::BorderDetectLButtonDownNew(POINT at) { return BorderDetectPress(at, true); }
 
-void CVKCameraBase::BorderDetectPress(POINT at, bool pageSelects) {
-    IRenderPath& path = m_pPreviewGraph->RenderPath();
+long CVKCameraBase::BorderDetectPress(POINT at, bool pageSelects) {
+    if (!m_pPreviewGraph) return 0;
+    IRenderPath& path = EditPath();
     const Point video = ToVideo(at);
     const Point margin = HitMargin({m_nScaleX, m_nScaleY});
     m_ptShapePress = {video.x, video.y};
     m_nEditState = CURSOR_SHAPE_IDLE;
     if (m_bShapeInProgress) {
-        m_bShapeInProgress = 0;
         if (m_nShapePoints == 1) {
             Quad saved = SavedShape();
             saved[1] = video;
             SaveShape(saved);
-            m_nShapePoints = 0;
-            StoreLine(m_nCurRegion, -1);
-            SendMessageW(m_hWnd, WM_PLAYER_REGION_SELECT, static_cast<WPARAM>(m_nCurRegion), 0);
+            StoreDrawing(false);
+            FinishDrawing();
         } else {
-            m_nCurRegion = -1;
+            m_bShapeInProgress = 0;
+            m_nCurRegion = m_nDrawnRegion = -1;
         }
         SendCursor(m_nEditState);
-        return;
+        return 0;
     }
 
     m_nCurRegion = path.GetSelectedRect();
@@ -172,18 +198,20 @@ void CVKCameraBase::BorderDetectPress(POINT at, bool pageSelects) {
         break;
     }
     FinishShapePress(video, hit, pageSelects, [this] { return StoreLine(-1, m_nDetectDirection); });
+    return 0;
 }
 
-void CVKCameraBase::InvasionMouseMove(POINT at) {
-    IRenderPath& path = m_pPreviewGraph->RenderPath();
+long CVKCameraBase::InvasionMouseMove(POINT at) {
+    if (!m_pPreviewGraph) return 0;
+    IRenderPath& path = EditPath();
     const Point video = ToVideo(at);
     Quad saved = SavedShape();
     if (m_bShapeInProgress) {
         // The next corner follows the mouse until it is clicked.
         if (m_nShapePoints >= 1 && m_nShapePoints <= 3) saved[static_cast<size_t>(m_nShapePoints)] = video;
         SaveShape(saved);
-        StoreArea(m_nCurRegion);
-        return;
+        StoreDrawing(true);
+        return 0;
     }
     if (m_ptShapePress.x <= 0 && m_ptShapePress.y <= 0) {
         m_nCurRegion = path.GetSelectedRect();
@@ -192,31 +220,33 @@ void CVKCameraBase::InvasionMouseMove(POINT at) {
             if (!area.used) continue;
             const int32_t part = AreaPartAt(video, area, true);
             SendCursor(part == CURSOR_SHAPE_MOVE ? CURSOR_SHAPE_IDLE : part);
-            if (part != CURSOR_SHAPE_IDLE) return;
+            if (part != CURSOR_SHAPE_IDLE) return 0;
         }
-        return;
+        return 0;
     }
     if (!m_bHighlight) {
         PostCursor(CURSOR_DENIED);
-        return;
+        return 1;
     }
     if (m_nEditState == CURSOR_SHAPE_DRAW) {
-        StoreArea(m_nCurRegion);
+        StoreDrawing(true);
     } else {
         DragQuad(video);
     }
+    return 0;
 }
 
-void CVKCameraBase::BorderDetectMouseMove(POINT at) {
-    IRenderPath& path = m_pPreviewGraph->RenderPath();
+long CVKCameraBase::BorderDetectMouseMove(POINT at) {
+    if (!m_pPreviewGraph) return 0;
+    IRenderPath& path = EditPath();
     const Point video = ToVideo(at);
     const Point margin = HitMargin({m_nScaleX, m_nScaleY});
     Quad saved = SavedShape();
     if (m_bShapeInProgress) {
         if (m_nShapePoints == 1) saved[1] = video;
         SaveShape(saved);
-        StoreLine(m_nCurRegion, -1);
-        return;
+        StoreDrawing(false);
+        return 0;
     }
     if (m_ptShapePress.x <= 0 && m_ptShapePress.y <= 0) {
         m_nCurRegion = path.GetSelectedRect();
@@ -224,29 +254,29 @@ void CVKCameraBase::BorderDetectMouseMove(POINT at) {
             const EditRect line = path.GetRectArr(index);
             if (!line.used) continue;
             const LineHover hover = LineHoverTest(video, line.p1, line.p4, margin);
-            if (hover == LINE_HOVER_STOP) return;
+            if (hover == LINE_HOVER_STOP) return 0;
             if (hover == LINE_HOVER_ON) {
                 SendCursor(CURSOR_SHAPE_IDLE);
-                return;
+                return 0;
             }
             if (NearPoint(video, line.p1, margin)) {
                 SendCursor(CURSOR_CORNER_1);
-                return;
+                return 0;
             }
             if (NearPoint(video, line.p4, margin)) {
                 SendCursor(CURSOR_CORNER_2);
-                return;
+                return 0;
             }
             SendCursor(CURSOR_SHAPE_IDLE);
         }
-        return;
+        return 0;
     }
     if (!m_bHighlight) {
         PostCursor(CURSOR_DENIED);
-        return;
+        return 1;
     }
     if (m_nEditState == CURSOR_SHAPE_DRAW) {
-        StoreLine(m_nCurRegion, -1);
+        StoreDrawing(false);
     } else if (m_nEditState == CURSOR_SHAPE_MOVE) {
         const Quad moved = MoveShape(std::span<const Point>(saved).first(2),
                                      {m_ptShapePress.x, m_ptShapePress.y}, video, VideoExtent());
@@ -256,6 +286,7 @@ void CVKCameraBase::BorderDetectMouseMove(POINT at) {
         SaveShape(saved);
         StoreLine(m_nCurRegion, -1);
     }
+    return 0;
 }
 
 // A dragged corner that makes an area cross itself goes back to where it was pressed.

@@ -132,7 +132,7 @@ long CVKCameraBase::setHighlightRect(long index, long mode) {
     }
     m_bShapeInProgress = 1;
     m_nEditState = CURSOR_SHAPE_DRAW;
-    m_nCurRegion = path->EditRectArr(-1, shape);
+    m_nCurRegion = m_nDrawnRegion = path->EditRectArr(-1, shape);
     ++m_nShapePoints;
     return kAccepted;
 }
