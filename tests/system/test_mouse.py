@@ -27,15 +27,20 @@ def test_a_rectangle_is_drawn_moved_and_resized(desktop, playing):
     wait_until(lambda: any_pixel_near(desktop, (420, 200), is_outline), what="the new right edge")
 
 
-def test_an_area_is_clicked_corner_by_corner_and_a_line_end_to_end(desktop, playing):
-    host = playing
-    host.put_RegionInvasion(1)
-    corners = [(350, 60), (600, 80), (580, 300), (380, 280)]
+def click_an_area(desktop, host, corners):
+    """Clicks the corners of the intrusion tool's first area; its read-back, which is checked."""
     for corner in corners:
         desktop.click(corner)
     area = settled(lambda: host.getRegionInvasionPos(0, 8).outs[0])
     expected = [value for corner in corners for value in page(corner[0] & ~1, corner[1] & ~3)]
     assert all(abs(a - b) <= 100 for a, b in zip(area, expected)), area
+    return area
+
+
+def test_an_area_is_clicked_corner_by_corner_and_a_line_end_to_end(desktop, playing):
+    host = playing
+    host.put_RegionInvasion(1)
+    area = click_an_area(desktop, host, [(350, 60), (600, 80), (580, 300), (380, 280)])
     wait_until(lambda: any_pixel_near(desktop, (475, 70), is_outline), what="the area's first edge")
     desktop.drag((480, 180), (450, 170), (440, 160))  # inside: the area follows
     moved = settled(lambda: host.getRegionInvasionPos(0, 8).outs[0])
@@ -161,12 +166,7 @@ def test_a_shape_tool_switched_off_between_corners_lets_the_mouse_go(desktop, pl
     wait_until(lambda: not clipped(host, free), what="the mouse to be let go")
     # Switched on again, the tool draws a new area from its first corner.
     host.put_RegionInvasion(1)
-    corners = [(100, 60), (300, 80), (280, 300), (120, 280)]
-    for corner in corners:
-        desktop.click(corner)
-    area = settled(lambda: host.getRegionInvasionPos(0, 8).outs[0])
-    expected = [value for corner in corners for value in page(corner[0] & ~1, corner[1] & ~3)]
-    assert all(abs(a - b) <= 100 for a, b in zip(area, expected)), area
+    click_an_area(desktop, host, [(100, 60), (300, 80), (280, 300), (120, 280)])
 
 
 @pytest.mark.parametrize("areas, selected", [(4, None), (1, 0)],
