@@ -69,7 +69,10 @@ bool CopyPicture(const PlanarPicture& picture, AVFrame& frame) {
 }  // namespace
 
 CFilterH264Decoder::CFilterH264Decoder(VideoCodecType codec)
-    : CTransformFilter(CLSID_FilterH264Decoder), m_codec(codec), m_snapshotFrame(av_frame_alloc()) {}
+    : CTransformFilter(CLSID_FilterH264Decoder),
+      m_codec(codec),
+      m_lastPicture(av_frame_alloc()),
+      m_snapshotFrame(av_frame_alloc()) {}
 
 STDMETHODIMP CFilterH264Decoder::Pause() try {
     if (State() == State_Stopped) {
@@ -97,7 +100,7 @@ void CFilterH264Decoder::EndPausedPlayback() {
     m_bPaused = false;
     m_bSingleFrame = false;
     m_bLastPictureValid = false;
-    std::vector<uint8_t>().swap(m_lastPicture);
+    if (m_lastPicture) av_frame_unref(m_lastPicture.Get());
 }
 
 HRESULT CFilterH264Decoder::CheckInputType(const CMediaType& input) {
@@ -175,13 +178,15 @@ std::optional<HRESULT> CFilterH264Decoder::DeliverLastPicture(IMediaSample& inpu
     if (!again || !m_bLastPictureValid) return {};
     const auto output = Output().GetDeliveryBuffer();
     if (!output) return VFW_E_NOT_COMMITTED;
+    FollowAnnouncedLayout(*output);
     {
         CAutoLock last(m_csLastPicture);
-        const std::span<uint8_t> buffer = SampleBuffer(*output);
-        if (m_lastPicture.empty() || m_lastPicture.size() > buffer.size()) return {};
-        if (const auto picture = LastPictureView()) TakePendingSnapshot(*picture);
-        std::ranges::copy(m_lastPicture, buffer.begin());
-        output->SetActualDataLength(static_cast<long>(m_lastPicture.size()));
+        if (!m_lastPicture || !m_lastPicture.Get()->data[0]) return {};
+        const PlanarPicture picture = PictureOf(*m_lastPicture.Get());
+        const auto written = WritePicture(picture, SampleBuffer(*output));
+        if (!written) return {};
+        TakePendingSnapshot(picture);
+        output->SetActualDataLength(static_cast<long>(*written));
     }
     CopyTiming(input, *output);
     return Output().Deliver(*output);
@@ -198,10 +203,12 @@ HRESULT CFilterH264Decoder::DeliverPicture(const PlanarPicture& picture, IMediaS
     TakePendingSnapshot(picture);
     output->SetActualDataLength(static_cast<long>(*written));
     CopyTiming(input, *output);
+    // Kept before the renderer takes the sample, whose buffer may then be a surface of its own.
+    const bool kept = KeepLastPicture(picture);
     const HRESULT result = Output().Deliver(*output);
-    // Kept once the renderer has it: a pause or a step asked while the picture waited for its time
-    // holds this picture, which is the one on the screen.
-    KeepLastPicture(buffer.first(*written));
+    // A pause or a step asked while the picture waited for its time holds this picture, which is
+    // the one on the screen; the decoder's frame still has it.
+    if (!kept) KeepLastPicture(picture);
     return result;
 }
 
@@ -288,24 +295,13 @@ void CFilterH264Decoder::FollowAnnouncedLayout(IMediaSample& output) {
     }
 }
 
-void CFilterH264Decoder::KeepLastPicture(std::span<const uint8_t> bytes) {
+bool CFilterH264Decoder::KeepLastPicture(const PlanarPicture& picture) {
     CAutoLock lock(m_csLastPicture);
     // Asked under the lock that ends a pause, so that no picture outlives it to be held by the next.
-    if (!m_bPaused && !m_bSingleFrame) return;
-    m_lastPicture.assign(bytes.begin(), bytes.end());
+    if (!m_bPaused && !m_bSingleFrame) return false;
+    if (!m_lastPicture || !CopyPicture(picture, *m_lastPicture.Get())) return false;
     m_bLastPictureValid = true;
-}
-
-std::optional<PlanarPicture> CFilterH264Decoder::LastPictureView() {
-    // An RGB picture is no longer the decoder's: a snapshot waits for the next decoded one.
-    if (m_bRgbOutput) return {};
-    const auto planes = m_layout.PlanesIn(m_lastPicture);
-    if (!planes) return {};
-    const int chromaStride = planes->stride / 2;
-    return PlanarPicture{.planes = {planes->y.data(), planes->cb.data(), planes->cr.data()},
-                         .lineSizes = {planes->stride, chromaStride, chromaStride},
-                         .width = std::min(m_nInWidth, planes->stride),
-                         .height = std::min(m_nInHeight, planes->rows)};
+    return true;
 }
 
 // ---- Snapshots ----

@@ -23,8 +23,8 @@ public:
     // Chosen before the output connects: YV12 with the overlays (the default) or 32-bit RGB.
     void SetRgbOutput(bool rgb) { m_bRgbOutput = rgb; }
 
-    // Paused playback shows the last picture again for each sample; single-step playback does so
-    // for each filler. Ending either forgets the picture.
+    // Paused playback shows the last picture again for each sample, under the overlays as they are
+    // now; single-step playback does so for each filler. Ending either forgets the picture.
     void SetPaused(bool paused) { m_bPaused = paused; }
     void SetSingleFrame(bool single) { m_bSingleFrame = single; }
     bool HasLastPicture() const { return m_bLastPictureValid; }
@@ -66,10 +66,9 @@ private:
     std::optional<size_t> WritePicture(const PlanarPicture& picture, std::span<uint8_t> buffer);
     // The renderer announces a new stride on a sample; until then the connection's holds.
     void FollowAnnouncedLayout(IMediaSample& output);
-    void KeepLastPicture(std::span<const uint8_t> bytes);
+    // Keeps a copy of the decoded picture while paused or single-stepping; false otherwise.
+    bool KeepLastPicture(const PlanarPicture& picture);
     void TakePendingSnapshot(const PlanarPicture& picture);
-    // The kept picture, as it went out. Call under m_csLastPicture.
-    std::optional<PlanarPicture> LastPictureView();
     // Where the region, line and OSD overlays go: into the planes just written, before they leave.
     void DrawOverlays(const Yv12Planes& planes);
 
@@ -85,7 +84,9 @@ private:
     std::atomic<bool> m_bSingleFrame = false;
     std::atomic<bool> m_bLastPictureValid = false;
     std::atomic<bool> m_bContinue = false;
-    std::vector<uint8_t> m_lastPicture;
+    // The decoded picture, not the bytes that went out: it is shown again in either output form
+    // and snapped without the overlays.
+    AvFramePtr m_lastPicture;
     int m_nInWidth = 0;  // of the connected input; written under m_csFrame
     int m_nInHeight = 0;
 

@@ -39,14 +39,14 @@ AVCodecID CodecIdOf(VideoCodecType codec) {
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
-PlanarPicture ViewOf(const AVFrame& frame) {
+}  // namespace
+
+PlanarPicture PictureOf(const AVFrame& frame) {
     return {.planes = {frame.data[0], frame.data[1], frame.data[2]},
             .lineSizes = {frame.linesize[0], frame.linesize[1], frame.linesize[2]},
             .width = frame.width,
             .height = frame.height};
 }
-
-}  // namespace
 
 VideoDecoder::VideoDecoder(VideoCodecType codec, int width, int height)
     : m_frame(av_frame_alloc()), m_converted(av_frame_alloc()) {
@@ -74,7 +74,7 @@ const PlanarPicture* VideoDecoder::NextPicture() {
         const AVFrame& frame = *m_frame.Get();
         if (IsDecodeOnly(frame) || frame.width <= 0 || frame.height <= 0) continue;
         if (IsPlanar420(frame.format)) {
-            m_picture = ViewOf(frame);
+            m_picture = PictureOf(frame);
             return &m_picture;
         }
         if (Convert(frame)) return &m_picture;
@@ -105,6 +105,6 @@ bool VideoDecoder::Convert(const AVFrame& frame) {
     m_scaler.Reset(scaler);
     if (!scaler) return false;
     sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, converted.data, converted.linesize);
-    m_picture = ViewOf(converted);
+    m_picture = PictureOf(converted);
     return true;
 }

@@ -7,6 +7,9 @@
 #include "platform/ffmpeg.h"
 #include "vkcamera/values.h"
 
+// The planes of a decoded 8-bit 4:2:0 frame, valid while the frame holds them.
+PlanarPicture PictureOf(const AVFrame& frame);
+
 class VideoDecoder {
 public:
     // The size is the stream's as announced, 0 when unknown; it chooses the kind of threading.

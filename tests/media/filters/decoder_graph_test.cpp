@@ -224,6 +224,49 @@ TEST(DecoderGraph, APausedPlaybackGoesOnWhereItStood) {
     }
 }
 
+// A snapshot of the held picture is the decoded picture itself, in either output form, and not what
+// the screen shows of it: the overlays are drawn over the picture shown again as they are now.
+TEST(DecoderGraph, ASnapshotOfAHeldPictureIsTheDecodedPicture) {
+    const ComApartment com;
+    const std::vector<Bytes> frames = AccessUnits(VIDEO_CODEC_H264, ReadClip(L"h264.es"));
+    ASSERT_EQ(frames.size(), 25u);
+    for (const bool rgb : {false, true}) {
+        SCOPED_TRACE(rgb ? "RGB" : "YV12");
+        DecoderGraph graph(VIDEO_CODEC_H264, 0);
+        graph.decoder->SetRgbOutput(rgb);
+        ASSERT_EQ(graph.Connect(), S_OK);
+        ASSERT_TRUE(SUCCEEDED(graph.graph->RunGraph()));
+        const auto deliver = [&](ByteSpan frame) {
+            ASSERT_GT(graph.receiver->GetFrameBuffer(), 0u);
+            EXPECT_EQ(graph.receiver->DeliverStreamFrame(frame, 0), S_OK);
+        };
+        for (size_t i = 0; i < 10; ++i) deliver(frames[i]);
+        graph.decoder->EditTables([](OverlayTables& tables) {
+            tables.drawMode = DRAW_OUTLINES;
+            tables.SetOutline(0, {{{10, 10}, {300, 10}, {300, 170}, {10, 170}}}, true);
+            tables.maxOutline = 0;
+        });
+        graph.decoder->SetPaused(true);
+        std::vector<uint8_t> decoded(size_t{kWidth} * kHeight * 4);
+        graph.decoder->RequestSnapshot();
+        deliver(frames[10]);
+        ASSERT_EQ(graph.decoder->GetCurrentImage(decoded, kWidth, kHeight), S_OK);
+
+        std::vector<uint8_t> held(decoded.size());
+        graph.decoder->RequestSnapshot();
+        deliver(kFillerFrame);
+        EXPECT_EQ(graph.decoder->GetCurrentImage(held, kWidth, kHeight), S_OK);
+        EXPECT_TRUE(held == decoded);
+        graph.graph->StopGraph();
+
+        const std::vector<Bytes> pictures = graph.sink->Pictures();
+        ASSERT_EQ(pictures.size(), 12u);
+        if (!rgb) {
+            EXPECT_EQ(pictures.back()[90 * kWidth + 10], 250) << "the outline over the held picture";
+        }
+    }
+}
+
 // The pump keeps its own reference; the graph may go while it delivers.
 TEST(DecoderGraph, APumpOutlivesTheGraphItFeeds) {
     const ComApartment com;

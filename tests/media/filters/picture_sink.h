@@ -1,4 +1,4 @@
-// A renderer for the tests: it keeps a copy of every YV12 picture. With a stride given, its
+// A renderer for the tests: it keeps a copy of every YV12 or 32-bit RGB picture. With a stride given, its
 // allocator announces that stride on the first sample, as a renderer with its own surfaces does.
 #pragma once
 
@@ -32,7 +32,8 @@ private:
     public:
         explicit InputPin(CPictureSink& owner) : CRenderedInputPin(owner, L"In"), m_owner(owner) {}
         HRESULT CheckMediaType(const CMediaType& type) override {
-            return type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_YV12 ? S_OK : E_FAIL;
+            const bool picture = type.subtype == MEDIASUBTYPE_YV12 || type.subtype == MEDIASUBTYPE_ARGB32;
+            return type.majortype == MEDIATYPE_Video && picture ? S_OK : E_FAIL;
         }
         STDMETHODIMP GetAllocator(IMemAllocator** allocator) override;
 
