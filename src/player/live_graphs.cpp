@@ -9,6 +9,13 @@ namespace {
 
 constexpr UINT kFluencyFallbackMs = 2000;
 
+// The player's copy of the on-screen display follows the renderer's to a new picture size.
+template <class Placed>
+void Rescale(Placed& placed, const VideoFormatInfo& from, const VideoFormatInfo& to) {
+    placed.x = RescaleCoordinate(placed.x, to.width, from.width);
+    placed.y = RescaleCoordinate(placed.y, to.height, from.height);
+}
+
 }  // namespace
 
 void CVKCameraBase::UpdateScale(const VideoFormatInfo& format) {
@@ -29,6 +36,7 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() try {
 
     const VideoFormatInfo format = sock->GetVideoFormat();
     CPreviewGraph& graph = *m_pPreviewGraph;
+    const VideoFormatInfo before = graph.VideoFormat();
     graph.SetVideoFormat(&format);
     if (CGraphCtrl* video = graph.VideoGraph(); video && m_dZoom >= 1.0 && m_dZoom <= 4.0)
         video->m_dZoom = m_dZoom;
@@ -46,7 +54,11 @@ BOOL CVKCameraBase::InitPreviewVideoGraph() try {
         }
         if (const auto receiver = graph.VideoReceiver()) receiver->SetControlWindow(m_hWnd);
         // A new presenter starts with the whole picture: it gets the zoom that the player keeps.
-        if (graph.VideoFormatChanged()) m_dZoomLeft = m_dZoomTop = 0;
+        if (graph.VideoFormatChanged()) {
+            m_dZoomLeft = m_dZoomTop = 0;
+            for (PlayerOSDSlot& title : m_osdTitles) Rescale(title, before, format);
+            Rescale(m_osdTime, before, format);
+        }
         ShowZoomView();
     }
     if (playback) {

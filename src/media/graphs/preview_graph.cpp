@@ -53,6 +53,9 @@ HRESULT CreateGraph(std::unique_ptr<CGraphCtrl>& graph) {
 
 }  // namespace
 
+CPreviewGraph::CPreviewGraph(HWND controlWindow)
+    : m_hControlWnd(controlWindow), m_pRenderPath9(std::make_shared<CRenderPath9>(controlWindow)) {}
+
 CPreviewGraph::~CPreviewGraph() {
     StopVideoGraph();
     StopAudioGraph();
@@ -125,8 +128,8 @@ HRESULT CPreviewGraph::BuildVideoRenderer9() {
         result = m_pVideoGraph->AddFilter(m_pVideoRenderer->Filter(), L"Video Mixing Renderer 9");
     if (result == S_OK) {
         if (m_pDecoder) m_pDecoder->SetRgbOutput(false);
-        m_pRenderPath = std::make_shared<CRenderPath9>(m_pDecoder, m_pAllocator9, m_hControlWnd,
-                                                       m_videoFormat.width, m_videoFormat.height);
+        m_pRenderPath9->Attach(m_pDecoder, m_pAllocator9, m_videoFormat.width, m_videoFormat.height);
+        m_pRenderPath = m_pRenderPath9;
         return result;
     }
     ReleaseVideoRenderer();

@@ -12,13 +12,15 @@
 #include "media/render/allocator7.h"
 #include "media/render/allocator9.h"
 
+class CRenderPath9;
+
 // The live or played-back picture and sound of one player: "Video Receiver" -> "H264 Decoder" ->
 // the Video Mixing Renderer 9 with our presenter (or, where that renderer cannot be had, the Video
 // Mixing Renderer 7 with another of ours), and "Audio Receiver" -> a decoder -> "Audio Renderer". All of it
 // belongs to the window thread. Results are 0 for success unless a comment says otherwise.
 class CPreviewGraph {
 public:
-    explicit CPreviewGraph(HWND controlWindow) : m_hControlWnd(controlWindow) {}
+    explicit CPreviewGraph(HWND controlWindow);
     CPreviewGraph(const CPreviewGraph&) = delete;
     CPreviewGraph& operator=(const CPreviewGraph&) = delete;
     ~CPreviewGraph();
@@ -105,7 +107,11 @@ private:
     // At most one of the two presenters, whose path alone is active.
     ComPtr<CAllocator> m_pAllocator9;
     ComPtr<CAllocator7> m_pAllocator7;
-    // Shared with the live video pump, which writes the camera's clock into it.
+    // The region and OSD models of the VMR9 path, as long as the graph lives: each build wires them
+    // to its decoder and presenter, so that what the page drew and placed outlives a new stream.
+    const std::shared_ptr<CRenderPath9> m_pRenderPath9;
+    // The path of the presenter that the last build installed; null between builds. Shared with the
+    // live video pump, which writes the camera's clock into it.
     std::shared_ptr<IRenderPath> m_pRenderPath;
 
     ComPtr<CFilterNetReceiver> m_pAudioReceiver;

@@ -62,5 +62,12 @@ enum RectDrawMode : int32_t {
     DRAW_WB_GRID = 8,
 };
 
+// A coordinate of a picture of the size `from` at the size `to`, truncated at each step as the page's
+// own conversions are; one that is not set (negative) stays as it is.
+inline int32_t RescaleCoordinate(int32_t value, int32_t to, int32_t from) {
+    if (value < 0 || to <= 0 || from <= 0) return value;
+    return static_cast<int32_t>(int64_t{value} * (int64_t{to} * 10'000 / from) / 10'000);
+}
+
 inline constexpr int kRegionTableSize = 128;
 inline constexpr int kOSDTitleCount = 6;

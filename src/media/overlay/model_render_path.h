@@ -47,16 +47,16 @@ public:
         m_osd.SetClockText(time, weekDay);
     }
 
-    // The targets themselves stay held by the path until its last holder lets go.
+    // The clock's writer may still hold the path: the OSD lets go of the targets under its lock.
     void Detach() override {
         m_osd.SetTarget(nullptr, 0, 0);
-        m_regions.SetTargets(nullptr, nullptr);
+        m_regions.Detach();
     }
 
 protected:
+    // Targets of a new graph draw all that the models keep, moved to the picture's new size.
     void Attach(IOverlayTables* tables, ICoverScene* covers, int videoWidth, int videoHeight) {
-        m_regions.SetTargets(tables, covers);
-        m_regions.SetVideoSize(videoWidth, videoHeight);
+        m_regions.Attach(tables, covers, videoWidth, videoHeight);
         m_osd.SetTarget(tables, videoWidth, videoHeight);
     }
     // Both models draw again; false when the OSD had nothing to draw into.

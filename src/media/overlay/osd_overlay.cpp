@@ -25,11 +25,29 @@ int32_t KeepInside(int32_t at, int64_t size, int32_t extent) {
 
 }  // namespace
 
+// A new decoder starts without texts: it gets all that was shown, where it was in the picture.
 void COSDOverlay::SetTarget(IOverlayTables* tables, int videoWidth, int videoHeight) {
     const std::lock_guard hold(m_csText);
     m_pTables = tables;
+    if (!tables) return;
+    const auto rescale = [&](Box& box) {
+        if (m_nVideoWidth <= 0 || m_nVideoHeight <= 0) return;
+        box.x = RescaleCoordinate(box.x, videoWidth, m_nVideoWidth);
+        box.y = RescaleCoordinate(box.y, videoHeight, m_nVideoHeight);
+    };
+    rescale(m_time);
+    for (Title& title : m_titles) rescale(title.box);
     m_nVideoWidth = videoWidth;
     m_nVideoHeight = videoHeight;
+    // Until a text was shown or hidden, a new decoder's slots are as they should be.
+    if (!m_bTextsOn) return;
+    m_pTables->EditTables([&](OverlayTables& target) {
+        target.drawText = true;
+        for (int index = 0; index < kOSDTitleCount; ++index) target.texts[index].shown = m_titles[index].show;
+        target.clock.shown = m_bTimeShown;
+    });
+    DrawTime();
+    for (int index = 0; index < kOSDTitleCount; ++index) DrawTitle(index);
 }
 
 int64_t COSDOverlay::MeasureWidth(std::wstring_view text) const {
@@ -42,6 +60,7 @@ Box COSDOverlay::Place(Point at, int64_t width) const {
 }
 
 void COSDOverlay::ShowSlot(int slot, bool show) {
+    m_bTextsOn = true;
     if (!m_pTables) return;
     m_pTables->EditTables([&](OverlayTables& tables) {
         tables.drawText = true;

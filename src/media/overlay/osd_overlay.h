@@ -25,7 +25,9 @@ inline constexpr size_t kOSDWeekDayLength = 6;
 // kept but not drawn. Nothing is drawn before something was shown once.
 class COSDOverlay {
 public:
-    // Null tables detach the model: from then on it reaches no decoder, whoever still calls it.
+    // Null tables detach the model: from then on it reaches no decoder, whoever still calls it. The
+    // tables of a new graph get all that was shown, and at a new picture size the texts keep their
+    // place in the picture.
     void SetTarget(IOverlayTables* tables, int videoWidth, int videoHeight);
 
     // The clock's box is measured from a template, whatever the time. False without a decoder; the
@@ -81,6 +83,7 @@ private:
     int m_nVideoHeight = 0;
     int m_nFontSize = 0;
     bool m_bAnyShown = false;  // nothing is drawn before something was shown once
+    bool m_bTextsOn = false;   // the decoder draws its text slots once any was shown or hidden
     bool m_bTimeShown = false;
     Box m_time{-1, -1, 0, 0};  // the box of the template, not of the text
     std::wstring m_szTime = L"0000-00-00 00:00:00";

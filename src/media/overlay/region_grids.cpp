@@ -66,3 +66,26 @@ void CRegionOverlay::SnapGrid(GridKind grid) {
     entry = GridEntry(*edges, 2, entry.extra);
     (grid == GRID_AC ? m_acRect : m_wbRect) = entry;
 }
+
+// The cells are what the page chose, so they, not the rescaled pixels, place the rectangles anew.
+void CRegionOverlay::RestoreGrids() {
+    std::optional<PixelEdges> edges[2];
+    m_pTables->EditTables([&](OverlayTables& tables) {
+        tables.acOn = m_keptGrids.acOn;
+        tables.wbOn = m_keptGrids.wbOn;
+        for (const GridKind grid : {GRID_AC, GRID_WB}) {
+            const GridOverlay& kept = grid == GRID_AC ? m_keptGrids.ac : m_keptGrids.wb;
+            GridOverlay& target = grid == GRID_AC ? tables.acGrid : tables.wbGrid;
+            if (!target.SetReso(kept.columns, kept.rows, m_nVideoWidth, m_nVideoHeight)) continue;
+            edges[grid == GRID_AC ? 0 : 1] = target.SetRect(kept.selection);
+        }
+    });
+    for (const GridKind grid : {GRID_AC, GRID_WB}) {
+        const auto& placed = edges[grid == GRID_AC ? 0 : 1];
+        if (!placed) continue;
+        EditRect& region = grid == GRID_AC ? m_acRect : m_wbRect;
+        region = GridEntry(*placed, 1, region.extra);
+        if (m_nDrawMode == (grid == GRID_AC ? DRAW_AC_GRID : DRAW_WB_GRID) && m_rects[0].used)
+            m_rects[0] = GridEntry(*placed, 1, m_rects[0].extra);
+    }
+}

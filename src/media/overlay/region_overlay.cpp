@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int64_t kScale = 10'000;
-
 struct ToolShape {
     int limit;
     RectDrawMode mode;  // DRAW_NOTHING keeps the mode as it was
@@ -36,15 +34,34 @@ ToolShape ShapeOf(RectEditKind kind) {
 
 EditRect Unused() { return {}; }
 
-int32_t Rescale(int32_t value, int32_t to, int32_t from) {
-    return static_cast<int32_t>(int64_t{value} * (int64_t{to} * kScale / from) / kScale);
-}
-
 }  // namespace
 
-void CRegionOverlay::SetTargets(IOverlayTables* tables, ICoverScene* scene) {
+// The new decoder and scene start empty: they get all that the page set, and draw it.
+void CRegionOverlay::Attach(IOverlayTables* tables, ICoverScene* scene, int width, int height) {
     m_pTables = tables;
     m_pScene = scene;
+    SetVideoSize(width, height);
+    if (m_pScene) {
+        if (m_bSceneCovers) m_pScene->SetCoversOn();
+        m_pScene->SetCoverScale(m_nScaleX, m_nScaleY);
+    }
+    if (m_pTables) {
+        m_pTables->EditTables([&](OverlayTables& target) { target.drawMode = m_nDrawMode; });
+        RestoreGrids();
+    }
+    Redraw();
+}
+
+// The grids live in the decoder; the next one gets them from here.
+void CRegionOverlay::Detach() {
+    if (m_pTables) {
+        m_pTables->EditTables([&](OverlayTables& tables) {
+            m_keptGrids = {
+                .acOn = tables.acOn, .wbOn = tables.wbOn, .ac = tables.acGrid, .wb = tables.wbGrid};
+        });
+    }
+    m_pTables = nullptr;
+    m_pScene = nullptr;
 }
 
 // Stored regions keep their place in the picture when its size changes.
@@ -54,8 +71,8 @@ void CRegionOverlay::SetVideoSize(int width, int height) {
         for (int index = 0; index < m_nLimit; ++index) {
             EditRect& rect = m_rects[index];
             for (Point* point : {&rect.p1, &rect.p2, &rect.p3, &rect.p4}) {
-                point->x = Rescale(point->x, width, m_nVideoWidth);
-                point->y = Rescale(point->y, height, m_nVideoHeight);
+                point->x = RescaleCoordinate(point->x, width, m_nVideoWidth);
+                point->y = RescaleCoordinate(point->y, height, m_nVideoHeight);
             }
         }
     }
@@ -87,6 +104,8 @@ void CRegionOverlay::SetRectEditType(RectEditKind kind) {
             m_pTables->EditTables([&](OverlayTables& tables) { tables.drawMode = shape.mode; });
         }
     }
+    // Once a cover tool was used, the scene draws covers for good.
+    if (shape.covers) m_bSceneCovers = true;
     if (shape.covers && m_pScene) m_pScene->SetCoversOn();
     if (kind != EDIT_AREA_COMPENSATION && kind != EDIT_WHITE_BALANCE) DelRectArr(-1);
 }

@@ -53,8 +53,12 @@ public:
 
 class CRegionOverlay {
 public:
-    // Either may be null, and then the operations that need it do nothing.
-    void SetTargets(IOverlayTables* tables, ICoverScene* scene);
+    // Wires the model to a decoder and a scene at the picture's size, either of which may be null,
+    // and then the operations that need it do nothing. Those of a new graph draw what the old ones
+    // did: the regions move with a new size, and the tool, the grids and the covers go over.
+    void Attach(IOverlayTables* tables, ICoverScene* scene, int width, int height);
+    // From then on the model reaches neither; it keeps what it needs for the next.
+    void Detach();
 
     void SetVideoSize(int width, int height);
     void SetCoverScale(int scaleX, int scaleY);
@@ -90,6 +94,15 @@ private:
     void DrawQuad(int index, const EditRect& quad, std::vector<LabelRecord>& labels) const;
     void SnapGrid(GridKind grid);
     void AddLabel(std::vector<LabelRecord>& labels, std::wstring text, Point at) const;
+    // The kept grids at the new size, their cells as the page chose them.
+    void RestoreGrids();
+
+    struct KeptGrids {
+        bool acOn = false;
+        bool wbOn = false;
+        GridOverlay ac;
+        GridOverlay wb;
+    };
 
     IOverlayTables* m_pTables = nullptr;
     ICoverScene* m_pScene = nullptr;
@@ -110,4 +123,6 @@ private:
     bool m_bQuadLabels = true;
     bool m_bLabelsOn = true;
     bool m_bCovers = false;
+    bool m_bSceneCovers = false;  // a cover tool was used
+    KeptGrids m_keptGrids;        // as the last decoder had them
 };

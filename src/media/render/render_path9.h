@@ -6,12 +6,18 @@
 #include "media/overlay/model_render_path.h"
 #include "media/render/allocator9.h"
 
+// The preview graph keeps one for its whole life, so that what the page drew and placed outlives
+// each build of the graph.
 class CRenderPath9 final : public CModelRenderPath {
 public:
-    // Holds both, so that a rebuilt graph never leaves the models with a filter that has gone.
     // The control window hears of the grids' snapping once the white-balance tool has been switched.
-    CRenderPath9(ComPtr<CFilterH264Decoder> decoder, ComPtr<CAllocator> presenter, HWND controlWindow,
-                 int videoWidth, int videoHeight);
+    explicit CRenderPath9(HWND controlWindow) : m_hControlWnd(controlWindow) {}
+
+    // Wires the models to a build's decoder and presenter, which it holds until the detach, so that
+    // the models never reach a filter that has gone.
+    void Attach(ComPtr<CFilterH264Decoder> decoder, ComPtr<CAllocator> presenter, int videoWidth,
+                int videoHeight);
+    void Detach() override;
 
     void SetCoverScale(int scaleX, int scaleY) override { m_regions.SetCoverScale(scaleX, scaleY); }
 
@@ -32,4 +38,5 @@ private:
     ComPtr<CFilterH264Decoder> m_pDecoder;
     ComPtr<CAllocator> m_pPresenter;
     const HWND m_hControlWnd;
+    bool m_bTellsGridSnaps = false;
 };

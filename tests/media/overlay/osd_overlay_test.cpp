@@ -282,6 +282,35 @@ TEST(OSDOverlay, WithoutADecoderKeepsThePlacesAndAfterADetachReachesNoneAgain) {
     EXPECT_EQ(model.decoder.calls, calls);
 }
 
+// A rebuilt graph brings a new decoder, at the new stream's size: it shows the texts that were shown,
+// where they were in the picture.
+TEST(OSDOverlay, ANewDecoderShowsWhatTheOldOneShowedWhereItWasInThePicture) {
+    Model model;
+    model.osd.SetTitleText(2, L"two");
+    model.osd.ShowTitle(2, true, {960, 540}, 40);
+    model.osd.SetTitleText(3, L"hidden");
+    model.osd.ShowTitle(3, false, {300, 300}, 40);
+    model.osd.ShowTime(true, {192, 108}, 40);
+    model.osd.SetClockText(L"2026-01-02 03:04:05", L"星期五");
+    model.osd.SetTarget(nullptr, 0, 0);
+
+    FakeDecoder next;
+    model.osd.SetTarget(&next, 1280, 720);
+    EXPECT_TRUE(next.tables.drawText);
+    EXPECT_TRUE(next.tables.texts[2].shown);
+    EXPECT_FALSE(next.tables.texts[3].shown);
+    EXPECT_TRUE(next.tables.clock.shown);
+    EXPECT_EQ(model.osd.GetTitlePos(2)->x, 639);  // 960 x 6666 / 10000, as the page's own steps
+    EXPECT_EQ(model.osd.GetTitlePos(2)->y, 359);
+    EXPECT_EQ(model.osd.GetTimePos().x, 127);
+    ASSERT_EQ(next.rendered.size(), 2u);
+    EXPECT_EQ(next.rendered[0].slot, kOSDClockSlot);
+    EXPECT_EQ(next.rendered[0].text, L"2026-01-02 03:04:05");
+    EXPECT_EQ(next.rendered[0].at, (Point{127, 71}));
+    EXPECT_EQ(next.rendered[1].text, L"two");
+    EXPECT_EQ(next.rendered[1].at, (Point{639, 359}));
+}
+
 // The live video pump writes the clock while the window thread edits and finally detaches.
 TEST(OSDOverlay, TheClockAndThePageNeverReachTheDecoderAtOnce) {
     Model model;

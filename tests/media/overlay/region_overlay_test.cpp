@@ -32,8 +32,10 @@ public:
     void SetCoversOn() override { coversOn = true; }
     void SetCover(int index, const std::array<Point, 4>& corners, bool) override { covers[index] = corners; }
     void ClearCover(int index) override { covers.erase(index); }
+    std::pair<int, int> scale;
+
     void SetVideoSize(int, int) override {}
-    void SetCoverScale(int, int) override {}
+    void SetCoverScale(int x, int y) override { scale = {x, y}; }
 };
 
 EditRect Rect(int left, int top, int right, int bottom) {
@@ -46,8 +48,7 @@ struct Model {
     CRegionOverlay regions;
 
     explicit Model(RectEditKind kind, int width = 640, int height = 360) {
-        regions.SetTargets(&tables, &scene);
-        regions.SetVideoSize(width, height);
+        regions.Attach(&tables, &scene, width, height);
         regions.SetRectEditType(kind);
     }
 };
@@ -159,6 +160,87 @@ TEST(RegionOverlay, ANewPictureSizeMovesTheRegionsWithIt) {
     model.regions.SetVideoSize(1280, 720);
     EXPECT_EQ(model.regions.GetRectArr(0).p4, (Point{640, 360}));
     EXPECT_EQ(model.regions.GetRectArr(0).p1, (Point{128, 72}));
+}
+
+// A rebuilt graph brings a new decoder and scene, at the new stream's size: they draw what the old
+// ones drew, where it was in the picture.
+TEST(RegionOverlay, ANewDecoderAndSceneDrawWhatTheOldOnesDrew) {
+    const struct {
+        RectEditKind kind;
+        EditRect region;
+        int limit;
+        RectDrawMode mode;
+        bool coversOn, covered;
+    } cases[] = {
+        {EDIT_MOTION_DETECTION, Rect(64, 36, 320, 180), 128, DRAW_OUTLINES, true, true},
+        // A triangle, which has no cover.
+        {EDIT_REGION_INVASION,
+         {.p1 = {64, 36}, .p2 = {-1, -1}, .p3 = {320, 36}, .p4 = {320, 180}},
+         4,
+         DRAW_QUADS,
+         true,
+         false},
+        {EDIT_BORDER_DETECTION,
+         {.p1 = {64, 36}, .p4 = {320, 180}, .extra = DETECT_BOTH},
+         4,
+         DRAW_LINES,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Model model(c.kind, 1280, 720);
+        ASSERT_EQ(model.regions.EditRectArr(-1, c.region), 0);
+        model.regions.SetCoverScale(20'000, 20'000);
+        model.regions.Detach();
+
+        FakeTables tables;
+        FakeScene scene;
+        model.regions.Attach(&tables, &scene, 640, 360);
+        const EditRect moved = model.regions.GetRectArr(0);
+        EXPECT_EQ(moved.p1, (Point{32, 18}));
+        EXPECT_EQ(moved.p4, (Point{160, 90}));
+        // What is not set stays so, also at a smaller size.
+        EXPECT_EQ(moved.p2, c.region.p2.x < 0 ? c.region.p2 : (Point{32, 90}));
+        EXPECT_EQ(model.regions.GetRectArr(1).p1, (Point{-1, -1}));
+        EXPECT_EQ(model.regions.GetRectArrLen(), c.limit);
+
+        EXPECT_EQ(tables.tables.drawMode, c.mode);
+        EXPECT_EQ(scene.coversOn, c.coversOn);
+        EXPECT_EQ(scene.covers.contains(0), c.covered);
+        EXPECT_EQ(scene.scale, (std::pair<int, int>(20000, 20000)));
+        switch (c.mode) {
+        case DRAW_OUTLINES: EXPECT_EQ(tables.tables.outlines[0].points[2], (Point{160, 90})); break;
+        case DRAW_QUADS: EXPECT_EQ(tables.tables.polygons[0].count, 3); break;
+        default:
+            EXPECT_EQ(tables.tables.lines[0].points[0], (Point{32, 18}));
+            EXPECT_EQ(tables.labels.size(), 3u);
+            break;
+        }
+    }
+}
+
+// The grids are the decoder's own: the next one gets their cells, laid over its picture.
+TEST(RegionOverlay, ANewDecoderGetsTheGridsAndTheirCells) {
+    Model model(EDIT_AREA_COMPENSATION);
+    model.regions.SetGridOn(GRID_AC, true);
+    model.regions.SetGridReso(GRID_AC, 4, 3);
+    model.regions.SetGridRect(GRID_AC, {1, 1, 2, 1});
+    model.regions.SetGridReso(GRID_WB, 2, 2);
+    model.regions.Detach();
+
+    FakeTables tables;
+    FakeScene scene;
+    model.regions.Attach(&tables, &scene, 1280, 720);
+    EXPECT_TRUE(tables.tables.acOn);
+    EXPECT_FALSE(tables.tables.wbOn);
+    EXPECT_EQ(tables.tables.drawMode, DRAW_AC_GRID);
+    EXPECT_EQ(tables.tables.wbGrid.columns, 2);
+    EXPECT_EQ(model.regions.GetGridRect(GRID_AC), (Box{1, 1, 2, 1}));
+    EXPECT_EQ(model.regions.GetRectArr(0).p4, (Point{960, 480}));
+    EXPECT_EQ(model.regions.GetGridRegion(GRID_AC).p4, (Point{960, 480}));
+    ASSERT_FALSE(tables.snaps.empty());
+    EXPECT_EQ(tables.snaps.back(), (PixelEdges{320, 240, 960, 480}));
 }
 
 TEST(RegionOverlay, NoLimitFromThePageGoesBeyondTheTable) {
