@@ -32,7 +32,7 @@ ByteSpan TakeNalUnit(ByteSpan& bytes) {
     return {};
 }
 
-bool IsKeyFrame(VideoCodecType codec, ByteSpan frame) {
+bool IsRandomAccessFrame(VideoCodecType codec, ByteSpan frame) {
     for (ByteSpan unit; !(unit = TakeNalUnit(frame)).empty();) {
         if (codec == VIDEO_CODEC_H265) {
             const int type = H265TypeOf(unit);
@@ -45,6 +45,24 @@ bool IsKeyFrame(VideoCodecType codec, ByteSpan frame) {
         }
     }
     return false;
+}
+
+bool IsKeyFrame(ByteSpan frame) {
+    constexpr size_t kShortest = 5;
+    if (frame.size() < kShortest) return false;
+    const size_t header = frame[2] == 1 ? 3 : 4;
+    if (frame[0] != 0 || frame[1] != 0 || (header == 4 && (frame[2] != 0 || frame[3] != 1))) return false;
+    const ByteSpan unit = frame.subspan(header);
+    switch (H264TypeOf(unit)) {
+    case H264_NAL_SLICE: return false;
+    case H264_NAL_IDR:
+    case H264_NAL_SPS:
+    case H264_NAL_PPS: return true;
+    default: break;
+    }
+    const int type = H265TypeOf(unit);
+    return type == H265_NAL_IDR_W_RADL || type == H265_NAL_IDR_N_LP ||
+           (type >= H265_NAL_VPS && type <= H265_NAL_PPS);
 }
 
 Bytes RemoveEmulationPrevention(ByteSpan unit) {

@@ -15,6 +15,8 @@ enum H264NalType : uint8_t {
 
 enum H265NalType : uint8_t {
     H265_NAL_FIRST_IRAP = 16,
+    H265_NAL_IDR_W_RADL = 19,
+    H265_NAL_IDR_N_LP = 20,
     H265_NAL_LAST_IRAP = 23,
     H265_NAL_VPS = 32,  // every lower type is a slice
     H265_NAL_SPS = 33,
@@ -38,7 +40,11 @@ ByteSpan TakeNalUnit(ByteSpan& bytes);
 
 // True when decoding can begin at this frame: its first unit, delimiters and SEI aside, is a
 // parameter set or a slice of a random-access picture.
-bool IsKeyFrame(VideoCodecType codec, ByteSpan frame);
+bool IsRandomAccessFrame(VideoCodecType codec, ByteSpan frame);
+
+// The fast playback's test, which needs no codec: the frame's first unit, read as H.264 and then as
+// H.265, is a parameter set or an IDR slice. So a frame that begins with a delimiter is no key frame.
+bool IsKeyFrame(ByteSpan frame);
 
 // Turns every 00 00 03 into 00 00.
 Bytes RemoveEmulationPrevention(ByteSpan unit);

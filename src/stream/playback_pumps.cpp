@@ -80,7 +80,7 @@ void CVKCamSock::PlaybackVideoPump() {
         deliveryTime = CVideoFrameQueue::GetSlotTime(*frame);
         AcknowledgeUpTo(frame->sequence);
         const bool fastest = AtFastestScale();
-        if (fastest && !m_bDeviceSpeed && !IsKeyFrame(m_config.m_nVideoCodec, frame->payload)) continue;
+        if (fastest && !m_bDeviceSpeed && !IsKeyFrame(frame->payload)) continue;
 
         if (m_bSeekPending) {
             if (std::llabs(frame->time - RequestedStartTime()) < kSeekReachedSeconds) {

@@ -122,7 +122,8 @@ bool CVKCamSock::RecordsVideoFrame(const FrameSlot& frame) {
         m_bRecordAwaitsKey = true;
         return false;
     }
-    if (m_bRecordAwaitsKey && IsKeyFrame(m_probe.Video().codec, frame.payload)) m_bRecordAwaitsKey = false;
+    if (m_bRecordAwaitsKey && IsRandomAccessFrame(m_probe.Video().codec, frame.payload))
+        m_bRecordAwaitsKey = false;
     return !m_bRecordAwaitsKey;
 }
 

@@ -70,7 +70,27 @@ TEST(Nal, TellsKeyFrames) {
         {VIDEO_CODEC_H265, {0, 0, 0, 1, 0x08, 1}, false},  // a plain slice that reads as an H.264 PPS
         {VIDEO_CODEC_H264, {0x65, 1, 2, 3, 4}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsKeyFrame(c.codec, c.frame), c.key) << &c - cases;
+    for (const auto& c : cases) EXPECT_EQ(IsRandomAccessFrame(c.codec, c.frame), c.key) << &c - cases;
+}
+
+TEST(Nal, TellsKeyFramesOfEitherCodecByTheFirstUnit) {
+    const struct {
+        Bytes frame;
+        bool key;
+    } cases[] = {
+        {{0, 0, 0, 1, 0x67, 1}, true},      // H.264 parameter set
+        {{0, 0, 1, 0x65, 1}, true},         // H.264 IDR slice, short start code
+        {{0, 0, 0, 1, 0x41, 1}, false},     // H.264 slice
+        {{0, 0, 0, 1, 0x40, 1, 2}, true},   // H.265 VPS
+        {{0, 0, 0, 1, 0x26, 1, 2}, true},   // H.265 IDR
+        {{0, 0, 0, 1, 0x28, 1, 2}, true},   // H.265 IDR without leading pictures
+        {{0, 0, 0, 1, 0x02, 1, 2}, false},  // H.265 slice
+        {{0, 0, 0, 1, 0x2A, 1, 2}, false},  // H.265 CRA
+        {{0, 0, 0, 1, 0x09, 0xF0, 0, 0, 1, 0x67}, false},
+        {{0, 0, 1, 0x65}, false},  // too short
+        {{0, 1, 0, 1, 0x65, 1}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsKeyFrame(c.frame), c.key) << &c - cases;
 }
 
 TEST(Strings, ParseDecimalStopsAndClamps) {

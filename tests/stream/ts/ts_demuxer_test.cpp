@@ -264,10 +264,10 @@ TEST(TsDemuxer, SplitsEncodedClipsIntoPicturesOfKnownSize) {
         CFormatProbe probe;
         EXPECT_EQ(probe.ProbeVideoFrame(sink.video[0].payload), FORMAT_VIDEO_KNOWN);
         EXPECT_EQ(probe.Video(), (VideoFormatInfo{320, 180, c.codec}));
-        EXPECT_TRUE(IsKeyFrame(c.codec, sink.video[0].payload));
+        EXPECT_TRUE(IsRandomAccessFrame(c.codec, sink.video[0].payload));
         for (int i = 1; i < kPictures; ++i) {
             EXPECT_EQ(probe.ProbeVideoFrame(sink.video[i].payload), FORMAT_NO_NEWS);
-            EXPECT_FALSE(IsKeyFrame(c.codec, sink.video[i].payload)) << i;
+            EXPECT_FALSE(IsRandomAccessFrame(c.codec, sink.video[i].payload)) << i;
             EXPECT_EQ(sink.video[i].ptsMs - sink.video[i - 1].ptsMs, 40) << i;
         }
     }
