@@ -100,18 +100,21 @@ SockError CTsDemuxer::HandleMedia(Assembly& assembly, bool video, const TsPacket
     if (data.empty()) return SOCK_OK;
     if (packet.startsUnit) {
         const std::optional<PesHeader> pes = ParsePesHeader(data);
-        // A picture may span several PES packets, which then share its presentation time.
-        const bool continues = assembly.begun && pes && pes->pts && pes->pts == assembly.pts;
+        // A picture may span several PES packets, which then share its presentation time; one
+        // without a time of its own goes on with the frame begun, and so keeps the picture whole.
+        const bool continues = assembly.begun && pes && (!pes->pts || pes->pts == assembly.pts);
         if (video) NoteUnitStart(pes ? pes->pts : std::nullopt, continues);
         if (!continues) {
+            const bool timed = pes && pes->pts;
+            const int64_t time = video && timed ? AdvanceTimeline(*pes->pts) : StreamTime();
+            // The older stream stamps a picture with the time at which its successor began.
+            if (video && timed && m_mode == TS_SYNC_SEARCH) assembly.frame.time = time;
             Complete(assembly, video);
             if (!pes) return SOCK_OK;
             assembly.begun = true;
             assembly.pts = pes->pts;
-            if (pes->pts) {
-                assembly.frame.ptsMs = static_cast<int64_t>(*pes->pts) / kPtsTicksPerMs;
-                if (video) assembly.frame.time = AdvanceTimeline(*pes->pts);
-            }
+            if (timed) assembly.frame.ptsMs = static_cast<int64_t>(*pes->pts) / kPtsTicksPerMs;
+            if (video) assembly.frame.time = time;
         }
         data = pes->data;
     } else if (!assembly.begun) {
@@ -138,7 +141,8 @@ void CTsDemuxer::NoteUnitStart(std::optional<uint64_t> pts, bool continues) {
         // This stream spreads a picture over several PES packets: they wait for each other.
         m_joinsSeen = true;
         m_earlyPictures = false;
-    } else if (!m_joinsSeen && ++m_wholePictures >= kWholePicturesBeforeEarly) {
+    } else if (m_mode == TS_SYNC_STRICT && !m_joinsSeen && ++m_wholePictures >= kWholePicturesBeforeEarly) {
+        // The older stream's pictures wait for their successors, whose time they carry.
         m_earlyPictures = true;
     }
 }
@@ -191,11 +195,15 @@ int64_t CTsDemuxer::AdvanceTimeline(uint64_t pts) {
         if (stepMs > 0) m_totalMs += stepMs;
     }
     m_lastVideoPts = pts;
-    // The camera's time base can be any 64-bit number: the clock stops at the last one.
-    const int64_t elapsed = m_totalMs / 1000;
-    const int64_t time = std::min(m_baseTime, std::numeric_limits<int64_t>::max() - elapsed) + elapsed;
+    const int64_t time = StreamTime();
     if (m_baseTime == 0) m_playTime = time;
     return time;
+}
+
+int64_t CTsDemuxer::StreamTime() const {
+    // The camera's time base can be any 64-bit number: the clock stops at the last one.
+    const int64_t elapsed = m_totalMs / 1000;
+    return std::min(m_baseTime, std::numeric_limits<int64_t>::max() - elapsed) + elapsed;
 }
 
 SockError CTsDemuxer::Fail(SockError error) {

@@ -84,6 +84,7 @@ private:
     void HandleTimeBase(ByteSpan payload);
     void Complete(Assembly& assembly, bool video);
     int64_t AdvanceTimeline(uint64_t pts);
+    int64_t StreamTime() const;
     SockError Fail(SockError error);
 
     ITsSink& m_sink;

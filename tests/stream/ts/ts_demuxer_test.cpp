@@ -129,6 +129,39 @@ TEST(TsDemuxer, JoinsPesPacketsOfOnePictureAndCountsFromTheTimeBase) {
     EXPECT_EQ(demuxer.PlayTime(), 0);  // the clock before the time base came
 }
 
+// A PES packet without a time goes on with the picture begun: it neither splits the picture nor
+// starts one at the epoch. The older stream stamps each picture when its successor begins.
+TEST(TsDemuxer, TimesPicturesWherePesPacketsCarryNoTime) {
+    const auto untimed = [](uint8_t byte) {
+        return TsPacketOf(0x44, true, Bytes{0, 0, 1, 0xE0, 0, 0, 0x80, 0, 0, byte});
+    };
+    Bytes stream = TimeBaseOf(1, 1'000);
+    Append(stream, untimed(1));  // before any picture
+    Append(stream, PesPacketsOf(0x44, 0, Bytes{2}));
+    Append(stream, untimed(3));
+    Append(stream, PesPacketsOf(0x44, 2 * 90'000, Bytes{4}));
+    Append(stream, PesPacketsOf(0x44, 3 * 90'000, Bytes{5}));
+    const struct {
+        TsSyncMode mode;
+        std::vector<int64_t> times;
+    } cases[] = {
+        {TS_SYNC_STRICT, {1'000, 1'000, 1'002, 1'003}},
+        {TS_SYNC_SEARCH, {1'000, 1'002, 1'003, 1'003}},  // the last one has no successor
+    };
+    for (const auto& c : cases) {
+        Received sink;
+        CTsDemuxer demuxer(sink, c.mode);
+        ASSERT_EQ(demuxer.Feed(stream), SOCK_OK);
+        demuxer.Flush();
+        ASSERT_EQ(sink.video.size(), 4u) << c.mode;
+        EXPECT_EQ(sink.video[1].payload, (Bytes{2, 3})) << c.mode;
+        EXPECT_EQ(sink.video[1].ptsMs, 0) << c.mode;
+        std::vector<int64_t> times;
+        for (const FrameSlot& frame : sink.video) times.push_back(frame.time);
+        EXPECT_EQ(times, c.times) << c.mode;
+    }
+}
+
 TEST(TsDemuxer, StopsTheClockAtTheLargestTimeBase) {
     Received sink;
     CTsDemuxer demuxer(sink);
