@@ -5,7 +5,9 @@
 namespace {
 
 constexpr DWORD kConnectTimeoutMs = 10'000;
-constexpr DWORD kSendTimeoutMs = 30'000;
+// A send waits this long for room for its first byte, then this long for each further step.
+constexpr DWORD kSendRoomTimeoutMs = 30'000;
+constexpr DWORD kSendStallTimeoutMs = 10'000;
 constexpr DWORD kSendRetryMs = 20;
 // Large, so that the media keeps flowing while the pumps are busy.
 constexpr int kReceiveBufferSize = 8 * 1024 * 1024;
@@ -88,18 +90,23 @@ int CMediaSockCtrl::Receive(std::span<uint8_t> target, int64_t timeoutMs) {
 
 SockError CMediaSockCtrl::SendAll(std::string_view bytes) {
     CAutoLock lock(m_csSend);
+    // A peer that never makes room is a time-out; one that stops taking bytes halfway is a failure.
+    bool begun = false;
     for (DWORD waitedMs = 0; m_sock && !m_closing;) {
         if (bytes.empty()) return SOCK_OK;
         const int count = send(m_sock.Get(), bytes.data(), static_cast<int>(bytes.size()), 0);
         if (count > 0) {
             bytes.remove_prefix(count);
+            begun = true;
             waitedMs = 0;
             continue;
         }
         if (!WouldBlock()) return SOCK_ERR_IO;
         // The network event belongs to the reader, so a sender that finds no room tries again.
         if (m_stop.Wait(kSendRetryMs)) break;
-        if ((waitedMs += kSendRetryMs) >= kSendTimeoutMs) return SOCK_ERR_TIMEOUT;
+        waitedMs += kSendRetryMs;
+        if (!begun && waitedMs >= kSendRoomTimeoutMs) return SOCK_ERR_TIMEOUT;
+        if (begun && waitedMs >= kSendStallTimeoutMs) return SOCK_ERR_IO;
     }
     return SOCK_ERR_CLOSED;
 }
