@@ -56,12 +56,18 @@ std::string FirstRequest(const LegacyLoginSettings& settings) {
 
 }  // namespace
 
-std::string CameraIdentity(std::string_view line) {
+std::optional<std::string> CameraIdentity(std::string_view line) {
     const size_t product = line.find("Streamd");
-    if (product == std::string_view::npos) return "";
+    if (product == std::string_view::npos) return std::nullopt;
     const size_t comma = line.find(',', product);
-    if (comma == std::string_view::npos) return "";
+    if (comma == std::string_view::npos) return std::nullopt;
     return std::string(line.substr(comma + 1, kIdentityLength));
+}
+
+// A camera that leaves its identity empty is not the one configured either.
+bool NamesAnotherCamera(std::string_view serverLine, std::string_view cloudMac) {
+    const std::optional<std::string> identity = CameraIdentity(serverLine);
+    return identity && !EqualsNoCase(*identity, cloudMac);
 }
 
 namespace {
@@ -91,8 +97,7 @@ SockError ReadChallenge(Connection& connection, const LegacyLoginSettings& setti
             request = BuildRequest(settings, DigestAuthorization(settings.credentials, challenge, method,
                                                                  RequestPath(settings), DigestForm::Older));
         } else if (StartsWithNoCase(line, "Server: ") && settings.cloud) {
-            const std::string identity = CameraIdentity(line);
-            if (!identity.empty() && !EqualsNoCase(identity, settings.cloudMac)) return SOCK_ERR_AUTH;
+            if (NamesAnotherCamera(line, settings.cloudMac)) return SOCK_ERR_AUTH;
         }
     }
 }

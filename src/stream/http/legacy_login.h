@@ -45,8 +45,12 @@ struct LoginOutcome {
 LoginOutcome LegacyLogin(Connection& connection, const LegacyLoginSettings& settings);
 
 // The identity that follows "Streamd" and a comma in a "Server:" line, at most 17 characters;
-// empty when there is none.
-std::string CameraIdentity(std::string_view serverLine);
+// nothing when the line has no such place. The place may hold an empty identity.
+std::optional<std::string> CameraIdentity(std::string_view serverLine);
+
+// True when the "Server:" line names a camera other than the cloud device's, whose letters may be
+// of either case.
+bool NamesAnotherCamera(std::string_view serverLine, std::string_view cloudMac);
 
 // The part of a status line that holds the code, such as "200"; empty for a line too short.
 std::string_view StatusCodeOf(std::string_view statusLine);

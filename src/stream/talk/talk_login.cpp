@@ -88,9 +88,7 @@ SockError ReadRefusal(Connection& connection, const TalkLoginSettings& settings,
         if (StartsWithNoCase(line, "WWW-Authenticate: ")) {
             head = DigestStreamHead(settings, line);
         } else if (StartsWithNoCase(line, "Server: ")) {
-            const std::string identity = CameraIdentity(line);
-            if (settings.cloud && !identity.empty() && !EqualsNoCase(identity, settings.cloudMac))
-                return SOCK_ERR_AUTH;
+            if (settings.cloud && NamesAnotherCamera(line, settings.cloudMac)) return SOCK_ERR_AUTH;
         }
     }
 }

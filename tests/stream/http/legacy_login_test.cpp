@@ -116,13 +116,27 @@ TEST(LegacyLogin, EveryFailureIsReportedAsOne) {
 }
 
 TEST(LegacyLogin, WithCloudTheCameraMustBeTheConfiguredOne) {
-    for (const auto& [mac, status] :
-         {std::pair{"aabbccddeeff", STREAM_ERR_NONE}, {"001122334455", STREAM_ERR_AUTH}}) {
+    const struct {
+        const char* server;
+        const char* mac;
+        StreamErrorCode status;
+    } cases[] = {
+        {"Streamd 1.0,AABBCCDDEEFF", "aabbccddeeff", STREAM_ERR_NONE},
+        {"Streamd 1.0,AABBCCDDEEFF", "001122334455", STREAM_ERR_AUTH},
+        {"Streamd 1.0,AABBCCDDEEFF:0123456789", "AABBCCDDEEFF:0123", STREAM_ERR_NONE},  // 17 characters
+        {"Streamd 1.0,", "aabbccddeeff", STREAM_ERR_AUTH},  // an empty identity is another camera
+        {"Streamd 1.0", "aabbccddeeff", STREAM_ERR_NONE},   // no identity to compare
+        {"lighttpd", "aabbccddeeff", STREAM_ERR_NONE},
+    };
+    for (const auto& c : cases) {
         LegacyLoginSettings settings = Settings();
         settings.cloud = true;
-        settings.cloudMac = mac;
-        ScriptedConnection camera({kChallenge, kOk});
-        EXPECT_EQ(LegacyLogin(camera, settings).status, status) << mac;
+        settings.cloudMac = c.mac;
+        std::string challenge = kChallenge;
+        challenge.replace(challenge.find("Streamd"), std::string_view("Streamd 1.0,AABBCCDDEEFF").size(),
+                          c.server);
+        ScriptedConnection camera({challenge, kOk});
+        EXPECT_EQ(LegacyLogin(camera, settings).status, c.status) << c.server << " " << c.mac;
     }
 }
 
