@@ -46,5 +46,6 @@ private:
     FormatNews ApplyAudio(const AudioFormatInfo& format);
 
     VideoFormatInfo m_video{.codec = VIDEO_CODEC_H264};
-    AudioFormatInfo m_audio{.codec = AUDIO_CODEC_MPEG};
+    // G.711 A-law is what the stream reports until its frames or its program map tell otherwise.
+    AudioFormatInfo m_audio{.codec = AUDIO_CODEC_G711A};
 };

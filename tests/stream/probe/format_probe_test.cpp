@@ -81,7 +81,7 @@ TEST(FormatProbe, LearnsTheAudioFromHeadersAndTheProgramMap) {
         FormatNews news;
         AudioFormatInfo after;
     } steps[] = {
-        {frame({1, 2, 3}), FORMAT_NO_NEWS, {0, 0, 0, AUDIO_CODEC_MPEG, false}},
+        {frame({1, 2, 3}), FORMAT_NO_NEWS, {0, 0, 0, AUDIO_CODEC_G711A, false}},
         {frame(adts), FORMAT_AUDIO_KNOWN, {1, 8'000, 16, AUDIO_CODEC_AAC, false}},
         {frame(adts48kStereo), FORMAT_NO_NEWS, {1, 8'000, 16, AUDIO_CODEC_AAC, false}},
         {frame(WaveHeader(AUDIO_CODEC_AAC, 2, 16'000, 16)),
