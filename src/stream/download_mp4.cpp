@@ -198,11 +198,16 @@ private:
 
     void WriteVideo(const FrameSlot& frame) {
         if (!Fits(frame)) return;
-        const int64_t ms = m_timeline.Video(frame.ptsMs);
-        if (!m_firstMs) m_firstMs = ms;
-        const std::string time = std::to_string(ms);
-        const int result =
-            m_encoder->WriteVideo(frame.payload.data(), static_cast<int>(frame.payload.size()), time);
+        const DownloadTime at = m_timeline.Video(frame.ptsMs);
+        if (!m_firstMs) m_firstMs = at.ms;
+        const std::string time = std::to_string(at.ms);
+        const auto write = [&] {
+            return m_encoder->WriteVideo(frame.payload.data(), static_cast<int>(frame.payload.size()), time);
+        };
+        int result = write();
+        // The encoder takes a jump for the end of its file and drops the picture that makes it. A
+        // download keeps one file, so the picture goes again, now that the encoder's clock is there.
+        if (at.jumped && result < 0) result = write();
         // Until the first picture is taken the encoder waits for one that a decoder can start at.
         if (result < 0 && m_videoWritten) {
             Diagnostic("The download's file cannot be written\n");

@@ -35,24 +35,25 @@ bool FitsDownloadFile(uint64_t written, size_t more) {
     return written <= kMaxDownloadMediaBytes && more <= kMaxDownloadMediaBytes - written;
 }
 
-int64_t DownloadTimeline::Video(int64_t rawMs) {
+DownloadTime DownloadTimeline::Video(int64_t rawMs) {
     if (!m_lastRawMs) {
         m_lastRawMs = rawMs;
         m_lastMs = rawMs;
-        return rawMs;
+        return {rawMs, false};
     }
-    const int64_t step = rawMs - *m_lastRawMs;
-    const auto ordinary = [](int64_t value) { return value >= 0 && value <= kMaxTimeStepMs; };
+    // How far the clock moved on, across its wraps; more than half its period is a step back.
+    const int64_t ahead = ((rawMs - *m_lastRawMs) % kClockPeriodMs + kClockPeriodMs) % kClockPeriodMs;
+    const bool jumped = ahead > kMaxTimeStepMs && ahead < kClockPeriodMs / 2;
     int64_t advance = m_stepMs;
-    if (ordinary(step)) {
-        advance = step;
-    } else if (ordinary(step + kClockPeriodMs)) {
-        advance = step + kClockPeriodMs;
+    if (ahead <= kMaxTimeStepMs) {
+        advance = ahead;
+        if (ahead > 0) m_stepMs = ahead;
+    } else if (jumped) {
+        advance = ahead;
     }
-    if (advance > 0) m_stepMs = advance;
     m_lastRawMs = rawMs;
     m_lastMs += advance;
-    return m_lastMs;
+    return {m_lastMs, jumped};
 }
 
 std::optional<int64_t> DownloadTimeline::Audio(int64_t rawMs) const {

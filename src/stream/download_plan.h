@@ -45,13 +45,17 @@ int32_t DownloadPercent(uint64_t received, int32_t expected);
 // Whether this many more bytes of media still fit the file.
 bool FitsDownloadFile(uint64_t written, size_t more);
 
-// A recording downloaded into one file has one time line: the clock's wraps are followed, and a
-// jump either way becomes one ordinary step, so that no picture is dropped for it. Sound follows
-// the pictures' line.
+struct DownloadTime {
+    int64_t ms;   // on the file's line
+    bool jumped;  // so far ahead that a recorder takes it for the end of its file
+};
+
+// A recording downloaded into one file has one time line: the clock's wraps are followed, a jump
+// ahead keeps its gap, as the recording has it, and a jump back becomes one ordinary step. Sound
+// follows the pictures' line.
 class DownloadTimeline {
 public:
-    // The picture's time on the file's line, in milliseconds.
-    int64_t Video(int64_t rawMs);
+    DownloadTime Video(int64_t rawMs);
     // Empty before the first picture.
     std::optional<int64_t> Audio(int64_t rawMs) const;
 

@@ -44,19 +44,26 @@ TEST(DownloadPlan, MediaStopWhereTheWritersOffsetsWouldNotReach) {
     EXPECT_LT(kMaxDownloadMediaBytes * 2, uint64_t{0xFFFFFFFF}) << "room for the sound and the index";
 }
 
-TEST(DownloadPlan, TheTimeLineFollowsWrapsAndBridgesJumps) {
+TEST(DownloadPlan, TheTimeLineFollowsWrapsKeepsGapsAndBridgesStepsBack) {
     struct Case {
         int64_t rawMs;
         int64_t fileMs;
+        bool jumped = false;
     };
     DownloadTimeline line;
     const int64_t nearWrap = kClockPeriodMs - 40;
-    for (const Case& c : {Case{nearWrap, nearWrap}, Case{0, nearWrap + 40},       // the clock wraps
-                          Case{40, nearWrap + 80}, Case{30'040, nearWrap + 120},  // a jump ahead: one step
-                          Case{30'080, nearWrap + 160}, Case{1'000, nearWrap + 200}}) {  // and back
-        EXPECT_EQ(line.Video(c.rawMs), c.fileMs) << c.rawMs;
+    for (const Case& c : {
+             Case{nearWrap, nearWrap}, Case{0, nearWrap + 40},                 // the clock wraps
+             Case{40, nearWrap + 80}, Case{30'040, nearWrap + 30'080, true},   // a jump ahead keeps its gap
+             Case{30'080, nearWrap + 30'120}, Case{1'000, nearWrap + 30'160},  // a jump back is one step
+             Case{kClockPeriodMs - 2'000, nearWrap + 30'200},
+             Case{10'000, nearWrap + 42'200, true},  // ahead across the wrap
+         }) {
+        const DownloadTime time = line.Video(c.rawMs);
+        EXPECT_EQ(time.ms, c.fileMs) << c.rawMs;
+        EXPECT_EQ(time.jumped, c.jumped) << c.rawMs;
     }
-    EXPECT_EQ(line.Audio(1'020), nearWrap + 220);
+    EXPECT_EQ(line.Audio(10'020), nearWrap + 42'220);
     EXPECT_FALSE(DownloadTimeline().Audio(0));
 }
 
