@@ -59,12 +59,13 @@ SockError CVKCamSock::RequestDownload() {
         return SOCK_ERR_CLOSED;
     }
     const std::string part = BuildClientPart(DownloadRequestJson(lane.request), kDownloadWindowSize);
-    const StreamOutcome answer = RequestStream(lane.sock, part);
-    if (answer.result < 0) {
-        lane.result = answer.status;
-        return static_cast<SockError>(answer.result);
+    const StreamAnswer answer = RequestDownloadStream(lane.sock, part);
+    if (answer.outcome.result < 0) {
+        lane.result = answer.outcome.status;
+        return static_cast<SockError>(answer.outcome.result);
     }
-    lane.sessionId = answer.result;
+    // Without a session named, the parts that name none are the download's.
+    if (answer.sessionId) lane.sessionId = *answer.sessionId;
     return SOCK_OK;
 }
 

@@ -83,21 +83,28 @@ StreamOutcome StreamLogin(Connection& connection, const StreamLoginSettings& set
     }
 }
 
-StreamOutcome RequestStream(Connection& connection, const std::string& requestPart) {
-    if (const SockError error = connection.SendAll(requestPart)) return Failed(error, STREAM_ERR_CONNECT);
+StreamAnswer RequestDownloadStream(Connection& connection, const std::string& requestPart) {
+    if (const SockError error = connection.SendAll(requestPart)) return {Failed(error, STREAM_ERR_CONNECT)};
     PartHeader header;
-    if (ReadPartHeader(connection, header) != SOCK_OK) return Failed(SOCK_ERR_PROTOCOL, STREAM_ERR_DEVICE);
+    if (ReadPartHeader(connection, header) != SOCK_OK) return {Failed(SOCK_ERR_PROTOCOL, STREAM_ERR_DEVICE)};
     std::string json;
     if (const SockError error = ReadJsonBody(connection, header.contentLength, json)) {
-        return Failed(error, STREAM_ERR_DEVICE);
+        return {Failed(error, STREAM_ERR_DEVICE)};
     }
-    if (!CheckJsonTypeSeq(json, "response", -1)) return Failed(SOCK_ERR_JSON, STREAM_ERR_DEVICE);
+    if (!CheckJsonTypeSeq(json, "response", -1)) return {Failed(SOCK_ERR_JSON, STREAM_ERR_DEVICE)};
     if (const int32_t code = GetJsonNumber(json, "error_code"); code != 0) {
-        return Failed(SOCK_ERR_DEVICE, StreamErrorFromDeviceCode(code));
+        return {Failed(SOCK_ERR_DEVICE, StreamErrorFromDeviceCode(code))};
     }
     const std::optional<std::string> sessionId = GetJsonValue(json, "session_id", 16);
-    if (!sessionId) return Failed(SOCK_ERR_JSON, STREAM_ERR_DEVICE);
+    if (!sessionId) return {{SOCK_OK, STREAM_ERR_NONE}};
     const int32_t id = ParseDecimal(*sessionId);
-    if (id < 0) return Failed(SOCK_ERR_JSON, STREAM_ERR_DEVICE);
-    return {id, STREAM_ERR_NONE};
+    if (id < 0) return {Failed(SOCK_ERR_JSON, STREAM_ERR_DEVICE)};
+    return {{id, STREAM_ERR_NONE}, id};
+}
+
+// A live view or a playback cannot tell its parts without the session.
+StreamOutcome RequestStream(Connection& connection, const std::string& requestPart) {
+    const StreamAnswer answer = RequestDownloadStream(connection, requestPart);
+    if (answer.outcome.result >= 0 && !answer.sessionId) return Failed(SOCK_ERR_JSON, STREAM_ERR_DEVICE);
+    return answer.outcome;
 }

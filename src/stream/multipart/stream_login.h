@@ -40,3 +40,10 @@ StreamOutcome StreamLogin(Connection& connection, const StreamLoginSettings& set
 // Sends the request part and reads the camera's response: its session id, or a failure as above,
 // or the device's own error code.
 StreamOutcome RequestStream(Connection& connection, const std::string& requestPart);
+
+// The same for a download, whose response may name no session: the result is then SOCK_OK.
+struct StreamAnswer {
+    StreamOutcome outcome;
+    std::optional<int32_t> sessionId;
+};
+StreamAnswer RequestDownloadStream(Connection& connection, const std::string& requestPart);

@@ -136,4 +136,25 @@ TEST(RequestStream, TheResponseGivesTheSessionOrItsFailure) {
     }
 }
 
+// A download's response may leave the session out; the rest is judged as for a stream.
+TEST(RequestStream, ADownloadNeedsNoSessionNamed) {
+    const struct {
+        std::string answer;
+        int32_t result;
+        std::optional<int32_t> session;
+    } cases[] = {
+        {JsonPart(1, R"({"type":"response","params":{"error_code":0}})"), SOCK_OK, std::nullopt},
+        {JsonPart(1, R"({"type":"response","session_id":"12"})"), 12, 12},
+        {JsonPart(1, R"({"type":"response","params":{"error_code":-1}})"), SOCK_ERR_DEVICE, std::nullopt},
+        {JsonPart(1, R"({"type":"notification"})"), SOCK_ERR_JSON, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ScriptedConnection camera({c.answer});
+        ASSERT_EQ(camera.Open(), SOCK_OK);
+        const StreamAnswer answer = RequestDownloadStream(camera, "request part");
+        EXPECT_EQ(answer.outcome.result, c.result) << c.answer;
+        EXPECT_EQ(answer.sessionId, c.session) << c.answer;
+    }
+}
+
 }  // namespace
