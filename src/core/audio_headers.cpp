@@ -1,15 +1,32 @@
 #include "core/audio_headers.h"
 
+bool IsPlayableAudioFormat(const AudioFormatInfo& format) {
+    switch (format.codec) {
+    case AUDIO_CODEC_MPEG:
+    case AUDIO_CODEC_AAC:
+    case AUDIO_CODEC_G711A:
+    case AUDIO_CODEC_G711U:
+    case AUDIO_CODEC_IMA_ADPCM:
+    case AUDIO_CODEC_G726: break;
+    default: return false;
+    }
+    return format.channels >= 1 && format.channels <= kMaxAudioChannels &&
+           format.sampleRate >= kMinAudioRate && format.sampleRate <= kMaxAudioRate && format.bits >= 1 &&
+           format.bits <= kMaxAudioBits;
+}
+
 std::optional<AudioFormatInfo> ParseWaveHeader(ByteSpan frame) {
     if (frame.size() < kWaveHeaderSize) return {};
     if (AsText(frame.first(kWaveHeaderSize)).find("RIFF") == std::string_view::npos) return {};
-    return AudioFormatInfo{
+    const AudioFormatInfo format{
         .channels = ReadLittleEndian<uint16_t>(frame, 22),
         .sampleRate = ReadLittleEndian<uint32_t>(frame, 24),
         .bits = ReadLittleEndian<uint16_t>(frame, 34),
         .codec = static_cast<AudioCodecType>(ReadLittleEndian<uint16_t>(frame, 20)),
         .waveHeader = true,
     };
+    if (!IsPlayableAudioFormat(format)) return {};
+    return format;
 }
 
 std::optional<AdtsHeader> ParseAdtsHeader(ByteSpan bytes) {

@@ -23,8 +23,17 @@ struct AudioFormatInfo {
 };
 
 inline constexpr size_t kWaveHeaderSize = 44;
+// The rates that the decoders and the sound renderer play.
+inline constexpr uint32_t kMinAudioRate = 8'000;
+inline constexpr uint32_t kMaxAudioRate = 96'000;
+inline constexpr uint16_t kMaxAudioChannels = 2;
+inline constexpr uint16_t kMaxAudioBits = 32;
 
-// Empty unless the frame is long enough and its header holds "RIFF".
+// Whether one of the decoders reads the codec and the renderer plays what comes out.
+bool IsPlayableAudioFormat(const AudioFormatInfo& format);
+
+// Empty unless the frame is long enough, its header holds "RIFF" and it names a playable format:
+// the camera's bytes name any rate and channel count, and the rest is a broken header.
 std::optional<AudioFormatInfo> ParseWaveHeader(ByteSpan frame);
 
 inline constexpr size_t kAdtsHeaderSize = 7;

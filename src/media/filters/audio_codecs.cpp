@@ -8,6 +8,10 @@ constexpr int kAdpcmBits = 4;
 constexpr int kAdpcmBlockSize = 1024;
 constexpr int kG711Bits = 8;
 constexpr int kG711EncoderBitRate = 128'000;
+// A camera's frame holds a fraction of a second of sound, a second at most of the richest format
+// there is. A packet that would make more names a format that no camera sends, and is refused
+// before it can take the process's memory.
+constexpr uint64_t kMaxPacketPcmBytes = uint64_t{kMaxAudioRate} * kMaxAudioChannels * sizeof(int16_t);
 
 AVCodecID CodecIdOf(AudioCodecType codec) {
     switch (codec) {
@@ -99,8 +103,8 @@ void AudioDecoder::AppendDecoded(Bytes& pcm, const PcmFormat& output) {
     if (!PrepareResampler({m_decoded->format, decoded, output})) return;
     const int room = swr_get_out_samples(m_resampler.Get(), m_decoded->nb_samples);
     if (room <= 0) return;
-
     const size_t start = pcm.size();
+    if (start + uint64_t{static_cast<uint32_t>(room)} * output.BlockSize() > kMaxPacketPcmBytes) return;
     pcm.resize(start + room * output.BlockSize());
     uint8_t* target = pcm.data() + start;
     const int samples =

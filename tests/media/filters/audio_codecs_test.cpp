@@ -70,6 +70,11 @@ TEST(AudioDecoder, ABadFrameCostsOnlyItself) {
     aac.Decode(ByteSpan(good).first(good.size() / 2), mono);
     EXPECT_GE(aac.Decode(good, mono).size(), 16000u);
 
+    // A rate that no renderer plays would make hundreds of megabytes of one frame: it makes nothing.
+    ByteSpan rest = good;
+    EXPECT_TRUE(aac.Decode(TakeAdtsFrame(rest), {1, 1'152'122'998}).empty());
+    EXPECT_GE(aac.Decode(good, mono).size(), 16000u);
+
     AudioDecoder unopened(AUDIO_CODEC_G711A, {.channels = 0});
     EXPECT_TRUE(unopened.Decode(Bytes(364), mono).empty());
 }

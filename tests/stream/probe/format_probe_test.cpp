@@ -114,4 +114,36 @@ TEST(FormatProbe, LearnsTheAudioFromHeadersAndTheProgramMap) {
     EXPECT_EQ(probe.ProbeWaveHeader(WaveHeader(AUDIO_CODEC_G711U, 1, 8'000, 8)), FORMAT_AUDIO_KNOWN);
 }
 
+// The camera's bytes may name any format; only one that the decoders and the renderer play is taken.
+TEST(FormatProbe, TakesFromAWaveHeaderOnlyAFormatThatPlays) {
+    const struct {
+        uint16_t tag;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+        bool taken;
+    } cases[] = {
+        {AUDIO_CODEC_G711A, 1, 8'000, 8, true},
+        {AUDIO_CODEC_AAC, 2, 96'000, 16, true},
+        {AUDIO_CODEC_G726, 1, 8'000, 4, true},
+        {AUDIO_CODEC_G711A, 1, 1'152'122'998, 8, false},
+        {AUDIO_CODEC_G711A, 1, 7'999, 8, false},
+        {AUDIO_CODEC_G711A, 1, 96'001, 8, false},
+        {AUDIO_CODEC_G711A, 0, 8'000, 8, false},
+        {AUDIO_CODEC_G711A, 3, 8'000, 8, false},
+        {AUDIO_CODEC_G711A, 65'535, 8'000, 8, false},
+        {AUDIO_CODEC_G711A, 1, 8'000, 0, false},
+        {AUDIO_CODEC_G711A, 1, 8'000, 33, false},
+        {0x55, 1, 8'000, 16, false},  // a format that no decoder reads
+        {AUDIO_CODEC_PCM, 1, 8'000, 16, false},
+    };
+    for (const auto& c : cases) {
+        CFormatProbe probe;
+        const std::optional<FormatNews> news =
+            probe.ProbeWaveHeader(WaveHeader(c.tag, c.channels, c.rate, c.bits));
+        EXPECT_EQ(news.has_value(), c.taken) << &c - cases;
+        EXPECT_EQ(probe.Audio().IsKnown(), c.taken) << &c - cases;
+    }
+}
+
 }  // namespace
