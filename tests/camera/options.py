@@ -15,7 +15,7 @@ class Options:
     identity: str = "02-00-00-AB-CD-EF"  # follows "Streamd," in the Server line
     status: int = 200  # the answer to a correct login
     error_code: int = 0  # in the response to a multipart request
-    session_id: int = 4711
+    session_id: int | None = 4711  # None: the response and the camera's parts name no session
 
     # Encryption of multipart media.
     key_user: str | None = None  # None: no encryption; "none": with the fallback password

@@ -28,7 +28,11 @@ def part(content_type, body, headers):
 def json_part(session_id, **message):
     # Clients search the text instead of parsing it, and rely on there being no blanks.
     body = json.dumps(message, separators=(",", ":")).encode()
-    return part("application/json", body, {"X-Session-Id": session_id})
+    return part("application/json", body, _session_header(session_id))
+
+
+def _session_header(session_id):
+    return {} if session_id is None else {"X-Session-Id": session_id}
 
 
 def key_exchange(options):
@@ -86,7 +90,7 @@ class Packer:
     def _wrap(self, content_type, body):
         self._sequence += 1
         headers = {
-            "X-Session-Id": self._options.session_id,
+            **_session_header(self._options.session_id),
             "X-Data-Sequence": self._sequence,
             "X-Video-Frame-Type": self._frame_type,
             "X-If-Encrypt": int(self._cipher is not None),

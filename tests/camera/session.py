@@ -61,13 +61,15 @@ class Session:
             return False
         with self._telling:
             self._connection.kind = kind
-            self._respond(error_code=0, session_id=str(self._options.session_id))
+            session_id = self._options.session_id
+            self._respond(error_code=0, **({} if session_id is None else {"session_id": str(session_id)}))
         return True
 
     def _listen(self):
         while True:
             part = self._connection.read_part()
-            if part.headers.get("X-Session-Id") != str(self._options.session_id):
+            session_id = self._options.session_id
+            if session_id is not None and part.headers.get("X-Session-Id") != str(session_id):
                 raise ProtocolError(f"a part of another session: {part.headers}")
             if "X-Data-Received" in part.headers:
                 with self._progress:

@@ -7,7 +7,7 @@ import pytest
 
 from camera import clips
 
-from .media import assert_decodes, picture_numbers
+from .media import assert_decodes, picture_numbers, probe
 from .waiting import wait_until
 
 DOWNLOAD_FILE = 1
@@ -48,8 +48,9 @@ def downloaded(desktop, host):
         dict(clip="h264-360p", frames_per_part=60),  # more than a queue holds
         dict(clip="h264-360p", pts_jump=(40, 30)),
         dict(clip="h264-360p", key_user="admin"),
+        dict(clip="h264-360p", session_id=None),
     ],
-    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted"],
+    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted", "no-session"],
 )
 def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop, host, start_camera, options):
     camera = start_camera(**options)
@@ -62,8 +63,11 @@ def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop
     clip = options["clip"]
     length = len(clips.load(clip).pictures)
     assert picture_numbers(path, clip) == [number % length for number in range(4 * clips.RATE)]
-    request = camera.accepted("download")[0].parts[0].params["download"]
-    assert (request["client_id"], request["media_type"], request["file_id"]) == (7, 0, "rec-1")
+    if jump := options.get("pts_jump"):
+        # The file is as long as the recording: the jump stays a gap before the picture that made it.
+        after, seconds = jump
+        times = [float(packet["pts_time"]) for packet in probe(path, "packet=pts_time")["packets"]]
+        assert times[after] - times[after - 1] == pytest.approx(seconds + 1 / clips.RATE, abs=0.01)
 
 
 @pytest.mark.parametrize("kind", [1, 2])

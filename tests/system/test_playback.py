@@ -100,6 +100,15 @@ def test_the_recording_plays_from_the_chosen_time_at_the_chosen_pace(desktop, ho
     assert host.get_playMode().out == 0
 
 
+def test_the_fastest_scale_shows_the_key_pictures_of_an_h265_recording(desktop, host, start_camera):
+    # The page's codec property stays at H.264: the recording's own units tell the key pictures.
+    camera = start_camera(clip="h265-360p")
+    start_playback(host, camera, START + 40, "4/1")
+    seen = desktop.wait_for_motion(count=4)
+    assert all(number % clips.RATE == 0 for number in seen), seen
+    assert PACES["4/1"] * 0.7 < measure_pace(desktop) < PACES["4/1"] * 1.3
+
+
 def test_a_change_of_scale_is_sent_and_sound_plays_at_the_recorded_pace_only(desktop, host, start_camera):
     recipe = "aac"
     camera = start_camera(audio=recipe)
