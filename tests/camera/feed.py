@@ -101,7 +101,9 @@ class Feed:
         picture = Picture(self._clip, number, self._position < self._shown_from)
         self._pictures_made += 1
         packets = self._announce(clip) if picture.is_key or not self._announced else b""
-        packets += self._muxer.video(self._options.video_pid, self._pts(), clip.pictures[number])
+        packets += self._muxer.video(
+            self._options.video_pid, self._pts(), clip.pictures[number], self._options.untimed_tails
+        )
         frame = Frame(packets, self._due, picture)
 
         self._position += 1

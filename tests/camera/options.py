@@ -35,6 +35,7 @@ class Options:
     pmt_pid: int = 0x12
     first_pts: int = 900_000  # near 2**33 it wraps soon; changed in mid-stream, time jumps
     pts_jump: tuple[int, float] | None = None  # after so many pictures, by so many seconds
+    untimed_tails: bool = False  # the second half of each picture in a PES packet without a time
 
     # The stored recording: the clip, looped. Playback and download start in it.
     recording_start: int = 1_700_000_000

@@ -22,6 +22,8 @@ def _crc(data):
 
 
 def _pes_header(stream_id, length, pts):
+    if pts is None:
+        return b"\0\0\1" + struct.pack(">BHBBB", stream_id, length, 0x80, 0, 0)
     pts %= 1 << 33
     stamp = struct.pack(">BHH", 0x21 | pts >> 30 << 1, pts >> 14 & 0xFFFF | 1, pts << 1 & 0xFFFF | 1)
     return b"\0\0\1" + struct.pack(">BHBBB", stream_id, length, 0x80, 0x80, len(stamp)) + stamp
@@ -33,8 +35,14 @@ class Muxer:
     def __init__(self):
         self._counters = defaultdict(itertools.count)
 
-    def video(self, pid, pts, picture):
-        return self._packets(pid, _pes_header(0xE0, 0, pts) + picture)
+    def video(self, pid, pts, picture, untimed_tail=False):
+        """With an untimed tail the second half of the picture goes in a PES packet without a time."""
+        if not untimed_tail:
+            return self._packets(pid, _pes_header(0xE0, 0, pts) + picture)
+        half = len(picture) // 2
+        return self._packets(pid, _pes_header(0xE0, 0, pts) + picture[:half]) + self._packets(
+            pid, _pes_header(0xE0, 0, None) + picture[half:]
+        )
 
     def audio(self, pid, pts, frame):
         return self._packets(pid, _pes_header(0xC0, len(frame) + 8, pts) + frame)

@@ -49,8 +49,9 @@ def downloaded(desktop, host):
         dict(clip="h264-360p", pts_jump=(40, 30)),
         dict(clip="h264-360p", key_user="admin"),
         dict(clip="h264-360p", session_id=None),
+        dict(clip="h264-360p", untimed_tails=True),
     ],
-    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted", "no-session"],
+    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted", "no-session", "untimed-tails"],
 )
 def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop, host, start_camera, options):
     camera = start_camera(**options)

@@ -7,6 +7,7 @@ import pytest
 
 from camera import clips, tones
 
+from .media import is_unbroken, picture_numbers
 from .sound import Sound
 
 from .waiting import wait_until
@@ -42,6 +43,20 @@ def test_a_recording_decodes_to_the_pictures_and_the_sound(desktop, host, start_
     assert (video["width"], video["height"]) == clips.RECIPES[clip].size
     assert int(video["nb_frames"]) >= 2 * 25
     assert ("aac" in streams) == bool(audio)
+
+
+def test_pictures_whose_tails_come_without_a_time_are_recorded_whole(desktop, host, start_camera):
+    camera = start_camera(untimed_tails=True)
+    host.play(camera)
+    seen = desktop.wait_for_motion()
+    assert seen == sorted(seen)
+    assert host.Record().out == 1
+    wait_until(lambda: host.GetCameraTime().out >= 2, what="two seconds of recording")
+    assert host.StopRecord().result == 0
+    host.wait_message("RECORD_STATE", wparam=0)
+    path = desktop.native_path(host.getFileStoragePath(RECORD_FILE).out)
+    numbers = picture_numbers(path, "h264-360p")
+    assert len(numbers) >= 25 and is_unbroken(numbers, "h264-360p"), numbers
 
 
 def test_a_recording_needs_a_picture(host):
