@@ -131,9 +131,10 @@ void Adapt(G726State& s, const RateTables& rate, int step, int magnitudeIndex, b
     const int a1Limit = 15360 - a2;
     a1 = std::clamp(a1, -a1Limit, a1Limit);
 
-    // The same leak at every rate, as the decoders that the cameras' streams are played with use.
+    // G.726 lets the zero coefficients of its 40 kbit/s coder leak half as fast as at the other rates.
+    const int zeroLeak = rate.bits == 5 ? 9 : 8;
     for (int i = 0; i < 6; ++i) {
-        int b = s.b[i] - (s.b[i] >> 8);
+        int b = s.b[i] - (s.b[i] >> zeroLeak);
         if (dqMagnitude != 0) b += dqNegative == ((s.dq[i] >> 10 & 1) != 0) ? 128 : -128;
         s.b[i] = transition ? 0 : Wrap16(b);
     }

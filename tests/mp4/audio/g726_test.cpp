@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/strings.h"
@@ -16,13 +18,15 @@ const char* const kSignals[] = {
     "'aevalsrc=0.5*sin(2*PI*(300+1200*t)*t)*lt(mod(t\\,0.5)\\,0.3):s=8000:d=2'",
 };
 
-// What two decoders of one stream, or an encoder and a decoder, must reach.
+// What two decoders of one stream, or an encoder and a decoder, must reach. FFmpeg's coder leaks
+// the zero coefficients at 40 kbit/s as fast as at the other rates, where G.726 halves the leak; at
+// that rate the two drift apart, so only the pitch is compared with FFmpeg there.
 struct Agreement {
     int rate;
     double withFfmpeg;  // dB between FFmpeg's decoding and ours
     double ownCoding;   // dB against the signal of our decoding of our encoding
 };
-constexpr Agreement kAgreements[] = {{16000, 22, 10}, {24000, 24, 17}, {32000, 28, 23}, {40000, 30, 25}};
+constexpr Agreement kAgreements[] = {{16000, 22, 10}, {24000, 24, 17}, {32000, 28, 23}, {40000, 0, 25}};
 
 std::vector<int16_t> Samples(ByteSpan pcm) {
     std::vector<int16_t> samples(pcm.size() / 2);
@@ -46,8 +50,10 @@ Bytes FfmpegDecode(int rate, ByteSpan codes) {
 
 void ExpectAgreement(const Agreement& a, ByteSpan source, ByteSpan ours, ByteSpan ffmpegs, bool isTone) {
     ASSERT_EQ(ours.size(), ffmpegs.size());
-    EXPECT_GT(SnrDb(ffmpegs, ours), a.withFfmpeg);
-    EXPECT_GT(SnrDb(source, ours), SnrDb(source, ffmpegs) - 5);
+    if (a.withFfmpeg > 0) {
+        EXPECT_GT(SnrDb(ffmpegs, ours), a.withFfmpeg);
+        EXPECT_GT(SnrDb(source, ours), SnrDb(source, ffmpegs) - 5);
+    }
     if (isTone) {
         EXPECT_NEAR(PitchOf(ours, 8000), 500, 1);
         EXPECT_NEAR(PitchOf(ffmpegs, 8000), 500, 1);
@@ -99,6 +105,35 @@ TEST(G726, UnpacksCodesMostSignificantBitFirstAndCarriesSpareBits) {
     EXPECT_EQ(g726_decode(&state, out, {}), 0);
     EXPECT_EQ(g726_decode(&state, std::span(out, 1), Bytes{0b1'011'111'0, 0xFF}), 1);
     EXPECT_EQ(g_codes, (std::vector<int>{5, 6, 3}));
+}
+
+// One code from the reset state, worked by hand through G.726's update of the zero coefficients:
+// each leaks by its own arithmetic shift (2^-8, at 40 kbit/s 2^-9), and gains 128 when the
+// quantised difference is not zero, with the sign of the product of its sign and that of the
+// difference it weighs (all positive after the reset). Code 0 is a zero difference at all rates
+// but 16 kbit/s, where it is +3; code 16 at 40 kbit/s is -47.
+TEST(G726, AdaptsTheZeroCoefficientsAsTheRecommendationWorksThem) {
+    using Zeros = std::array<int16_t, 6>;
+    constexpr Zeros kBefore = {16384, -16384, 1000, -1000, 511, -512};
+    const struct {
+        int rate;
+        int code;
+        Zeros after;
+    } cases[] = {
+        {16000, 0, {16448, -16192, 1125, -868, 638, -382}},
+        {24000, 0, {16320, -16320, 997, -996, 510, -510}},
+        {32000, 0, {16320, -16320, 997, -996, 510, -510}},
+        {40000, 0, {16352, -16352, 999, -998, 511, -511}},
+        {40000, 16, {16224, -16480, 871, -1126, 383, -639}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("%d kbit/s, code %d", c.rate / 1000, c.code));
+        G726State state;
+        g726_init_state(&state, c.rate);
+        std::ranges::copy(kBefore, state.b);
+        state.decodeSample(&state, c.code);
+        EXPECT_EQ(std::to_array(state.b), c.after);
+    }
 }
 
 TEST(G726, DecodesFfmpegsStreamsAsFfmpegDoes) {
