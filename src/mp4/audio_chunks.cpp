@@ -41,18 +41,6 @@ ByteSpan WithoutWaveHeader(ByteSpan chunk, bool waveHeader) {
     return chunk.size() > kWaveHeaderSize ? chunk.subspan(kWaveHeaderSize) : ByteSpan{};
 }
 
-int64_t SamplesInBytes(AudioCodecType codec, const AudioFormatInfo& format, size_t bytes) {
-    const int64_t channels = format.channels ? format.channels : 1;
-    const auto size = static_cast<int64_t>(bytes);
-    switch (codec) {
-    case AUDIO_CODEC_G711A:
-    case AUDIO_CODEC_G711U: return size / channels;
-    case AUDIO_CODEC_PCM: return size / 2 / channels;
-    case AUDIO_CODEC_G726: return format.bits ? size * 8 / format.bits : 0;
-    default: return 0;
-    }
-}
-
 int64_t SamplesToMs(int64_t samples, uint32_t rate) {
     if (rate == 0) return 0;
     const int64_t scaled = samples * 1000;

@@ -27,8 +27,5 @@ ByteSpan TakeLayerIIFrame(ByteSpan& bytes);
 // the chunk is no longer than that header.
 ByteSpan WithoutWaveHeader(ByteSpan chunk, bool waveHeader);
 
-// Samples of one channel in `bytes` of the codec's data; 0 for a codec that is not counted so.
-int64_t SamplesInBytes(AudioCodecType codec, const AudioFormatInfo& format, size_t bytes);
-
 // Milliseconds for `samples` at `rate`, rounded to the nearest, also for negative counts.
 int64_t SamplesToMs(int64_t samples, uint32_t rate);

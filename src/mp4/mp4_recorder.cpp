@@ -57,7 +57,7 @@ int Mp4Recorder::WriteAudio(const uint8_t* data, int length, std::string_view ti
         if (result == MP4_OK) m_bytes += frame.size();
         return result;
     };
-    return m_audio->Put({data, static_cast<size_t>(length)}, timeMs, sink);
+    return m_audio->Put({data, static_cast<size_t>(length)}, timeMs, m_clock.BaseMs(), sink);
 }
 
 RecordClosed Mp4Recorder::Close() {

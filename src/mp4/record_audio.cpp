@@ -8,7 +8,6 @@ namespace {
 
 constexpr int64_t kAacFrameSamples = 1024;
 constexpr size_t kLayerIIBlock = kLayerIIFrameSamples * 2;
-constexpr size_t kMaxAnchors = 256;
 
 bool IsTranscoded(const AudioFormatInfo& format) {
     switch (format.codec) {
@@ -58,12 +57,12 @@ int RecordAudio::WriterAudioType() const { return m_path == Path::LayerII ? MP4_
 
 bool RecordAudio::Ready() const { return m_path != Path::LayerII || m_layerII; }
 
-int RecordAudio::Put(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink) {
+int RecordAudio::Put(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs, const AudioFrameSink& sink) {
     if (chunk.empty() || chunk.size() > kMaxChunk) return AUDIO_REFUSED;
     switch (m_path) {
     case Path::Aac: return PutAac(chunk, timeMs, sink);
     case Path::LayerII: return PutLayerII(chunk, timeMs, sink);
-    case Path::Transcoded: return PutTranscoded(chunk, timeMs, sink);
+    case Path::Transcoded: return PutTranscoded(chunk, timeMs, videoBaseMs, sink);
     }
     return AUDIO_REFUSED;
 }
@@ -116,43 +115,60 @@ bool RecordAudio::InitTranscoder() {
         break;
     default: break;
     }
-    m_fedCodec = parameters.codec == G7_CODEC_PCM ? AUDIO_CODEC_PCM : m_format.codec;
     m_transcoder = G7ToAac::Create(parameters);
     return m_transcoder != nullptr;
 }
 
-int64_t RecordAudio::TimeOfSample(int64_t sample) {
-    while (m_anchors.size() > 1 && m_anchors[1].sample <= sample) m_anchors.pop_front();
-    const Anchor& anchor = m_anchors.front();
-    return std::max<int64_t>(0, anchor.timeMs + SamplesToMs(sample - anchor.sample, m_format.sampleRate));
+size_t RecordAudio::TakeFrames(ByteSpan chunk) {
+    m_batch.clear();
+    size_t frames = 0;
+    // The frames that do not fit the buffer at once come with the calls after.
+    for (ByteSpan input = chunk;; input = {}) {
+        const AacBatch batch = m_transcoder->Encode(input, m_aac);
+        Append(m_batch, ByteSpan(m_aac).first(batch.bytes));
+        frames += batch.frames;
+        if (batch.frames == 0) return frames;
+    }
 }
 
-int RecordAudio::PutTranscoded(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink) {
+int RecordAudio::WritePending(int64_t timeMs, const AudioFrameSink& sink) {
+    const int64_t stepMs = (timeMs - *m_lastChunkMs) / static_cast<int64_t>(m_pendingFrames);
+    const int64_t startMs = *m_lastChunkMs - m_offsetMs;
+    ChunkOutcome outcome;
+    ByteSpan frames = m_pending;
+    for (int64_t i = 0; !frames.empty(); ++i) {
+        const ByteSpan frame = TakeAdtsFrame(frames);
+        if (frame.empty()) break;
+        // A header alone carries no sound; the file takes none.
+        if (frame.size() > kAdtsHeaderSize) outcome.Add(sink(frame, startMs + i * stepMs));
+    }
+    return outcome.Result(AUDIO_REFUSED);
+}
+
+int RecordAudio::PutTranscoded(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs,
+                               const AudioFrameSink& sink) {
     // A transcoder that could not be made is tried again with the next chunk.
     if (!m_transcoder && !InitTranscoder()) return AUDIO_REFUSED;
     chunk = WithoutWaveHeader(chunk, m_format.waveHeader);
-    if (chunk.empty()) return AUDIO_REFUSED;
-    if (m_adpcm) {
+    if (m_adpcm && !chunk.empty()) {
         m_pcm.clear();
         if (!m_adpcm->Decode(chunk, m_pcm)) return AUDIO_REFUSED;
         chunk = m_pcm;
     }
-    const int64_t samples = SamplesInBytes(m_fedCodec, m_format, chunk.size());
-    if (samples <= 0) return AUDIO_REFUSED;
-    if (m_anchors.size() == kMaxAnchors) m_anchors.pop_front();
-    m_anchors.push_back({m_fedSamples, timeMs});
-    m_fedSamples += samples;
-
-    ChunkOutcome outcome;
-    for (ByteSpan input = chunk;; input = {}) {
-        const AacBatch batch = m_transcoder->Encode(input, m_aac);
-        ByteSpan frames = ByteSpan(m_aac).first(batch.bytes);
-        int64_t sample = batch.firstSample;
-        for (ByteSpan frame; !(frame = TakeAdtsFrame(frames)).empty();
-             sample += m_transcoder->SamplesPerFrame())
-            outcome.Add(sink(frame, TimeOfSample(sample)));
-        if (batch.frames == 0) break;
+    const size_t frames = TakeFrames(chunk);
+    if (frames == 0) {
+        // A chunk that gives no frames moves the frames that wait up to its own time.
+        if (m_lastChunkMs) m_lastChunkMs = timeMs;
+        return AUDIO_REFUSED;
     }
-    // Samples that wait inside the transcoder for a whole frame are kept, not lost.
-    return outcome.Result(AUDIO_REFUSED);
+    int result = AUDIO_REFUSED;
+    if (!m_lastChunkMs) {
+        m_offsetMs = timeMs - videoBaseMs;
+    } else if (m_pendingFrames > 0) {
+        result = WritePending(timeMs, sink);
+    }
+    m_lastChunkMs = timeMs;
+    m_pending.swap(m_batch);
+    m_pendingFrames = frames;
+    return result;
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/audio_headers.h"
 #include "mp4/audio/g7_to_aac.h"
@@ -34,17 +34,20 @@ public:
 
     // A chunk that cannot be used is dropped alone: the chunks after it go on. The result is the
     // writer's when a frame failed, AUDIO_WRITTEN when frames were written or the chunk is kept
-    // for the frames to come, AUDIO_REFUSED when the chunk gave nothing.
-    int Put(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
+    // for the frames to come, AUDIO_REFUSED when the chunk gave nothing or its frames wait for
+    // the next chunk. `videoBaseMs` is the time of the recording's first picture.
+    int Put(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs, const AudioFrameSink& sink);
 
 private:
     enum class Path { Aac, LayerII, Transcoded };
 
     int PutAac(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
     int PutLayerII(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
-    int PutTranscoded(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
+    int PutTranscoded(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs, const AudioFrameSink& sink);
     bool InitTranscoder();
-    int64_t TimeOfSample(int64_t sample);
+    // Every frame that the transcoder has ready, into m_batch; their number.
+    size_t TakeFrames(ByteSpan chunk);
+    int WritePending(int64_t timeMs, const AudioFrameSink& sink);
 
     AudioFormatInfo m_format;
     Path m_path;
@@ -54,15 +57,15 @@ private:
 
     std::unique_ptr<G7ToAac> m_transcoder;
     std::unique_ptr<ImaAdpcmToPcm> m_adpcm;
-    AudioCodecType m_fedCodec = AUDIO_CODEC_PCM;  // what the transcoder is given
     Bytes m_pcm;
     std::array<uint8_t, 4000> m_aac{};
-    // Where each chunk began, in samples given to the transcoder, and its time: the frames take
-    // their times from these, so they follow the camera's clock and stay exact at any rate.
-    struct Anchor {
-        int64_t sample;
-        int64_t timeMs;
-    };
-    std::deque<Anchor> m_anchors;
-    int64_t m_fedSamples = 0;
+    // The frames that one chunk gave wait for the next chunk that gives frames: only then is the
+    // time known over which they are spread evenly. The whole track is moved back by the delay
+    // of its first frames, so that it begins with the pictures: the encoder's priming would
+    // otherwise make the video wait in front of an empty edit.
+    Bytes m_batch;    // the frames of the chunk at hand
+    Bytes m_pending;  // the frames that wait, back to back
+    size_t m_pendingFrames = 0;
+    std::optional<int64_t> m_lastChunkMs;  // from the first frames on, the last chunk's time
+    int64_t m_offsetMs = 0;                // the first frames' chunk time minus the first picture's
 };

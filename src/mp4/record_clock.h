@@ -45,6 +45,8 @@ public:
 
     // Corrected time of the last accepted unit minus the base.
     int64_t ElapsedMs() const { return m_elapsedMs; }
+    // The time of the recording's first unit; negative before it.
+    int64_t BaseMs() const { return m_baseMs; }
     int Wraps() const { return m_wraps; }
 
 private:

@@ -22,6 +22,8 @@ inline constexpr int kToneStartPicture = 50;
 inline constexpr int kToneHz = 1000;
 // The pictures before the first key picture that the recorder must refuse.
 inline constexpr size_t kLeadingPictures = 3;
+// G.711 comes in chunks of 320 bytes, 40 ms at 8,000 Hz.
+inline constexpr int kAudioChunkMs = 40;
 
 struct AudioClip {
     AudioFormatInfo format;
@@ -45,7 +47,7 @@ inline std::vector<CameraFrame> CameraFrames(VideoCodecType codec, ByteSpan stre
             chunks.emplace_back(i * 1024 * 1000 / rate, Bytes(frame.begin(), frame.end()));
         }
     } else {
-        for (int64_t at = 0; rest.size() >= 320; at += 40, rest = rest.subspan(320))
+        for (int64_t at = 0; rest.size() >= 320; at += kAudioChunkMs, rest = rest.subspan(320))
             chunks.emplace_back(at, Bytes(rest.begin(), rest.begin() + 320));
     }
     // The audio starts with the pictures that the recording keeps.

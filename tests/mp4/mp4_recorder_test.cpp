@@ -75,7 +75,7 @@ TEST_P(RecorderClips, RecordsWhatWentIn) {
     const RecordClosed closed = recording.recorder.Close();
     EXPECT_TRUE(closed.hadWriter && closed.decodable);
     EXPECT_TRUE(recording.splits.empty());
-    ExpectRecording(recording.Path(), codec, clips.Path("clip.es"));
+    ExpectRecording(recording.Path(), codec, clips.Path("clip.es"), audioCodec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, RecorderClips,
@@ -185,9 +185,10 @@ TEST(EncoderOutput, WindowsRecordingsHoldWhatWentIn) {
     const char* folder = std::getenv("VK_ENCODER_OUTPUT");
     if (!folder) GTEST_SKIP() << "VK_ENCODER_OUTPUT is not set";
     const std::string base = folder;
-    ExpectRecording(base + "/encoder_output/h264_alaw.mp4", VIDEO_CODEC_H264,
-                    base + "/encoder_clips/h264.es");
-    ExpectRecording(base + "/encoder_output/h265_aac.mp4", VIDEO_CODEC_H265, base + "/encoder_clips/h265.es");
+    ExpectRecording(base + "/encoder_output/h264_alaw.mp4", VIDEO_CODEC_H264, base + "/encoder_clips/h264.es",
+                    AUDIO_CODEC_G711A);
+    ExpectRecording(base + "/encoder_output/h265_aac.mp4", VIDEO_CODEC_H265, base + "/encoder_clips/h265.es",
+                    AUDIO_CODEC_AAC);
 }
 
 }  // namespace

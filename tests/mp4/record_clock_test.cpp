@@ -147,8 +147,6 @@ TEST(AudioChunks, TimesAndHeaders) {
     EXPECT_EQ(WithoutWaveHeader(Bytes(44), true).size(), 0u);
     EXPECT_EQ(WithoutWaveHeader(Bytes(45), true).size(), 1u);
     EXPECT_EQ(WithoutWaveHeader(Bytes(10), false).size(), 10u);
-    const AudioFormatInfo g726{.channels = 1, .sampleRate = 8000, .bits = 2, .codec = AUDIO_CODEC_G726};
-    EXPECT_EQ(SamplesInBytes(AUDIO_CODEC_G726, g726, 160), 640);
 }
 
 // Chunks whose WAVE header is all they hold, or that overrun the chunk limit, reach nothing.
@@ -157,13 +155,58 @@ TEST(RecordAudio, RefusesChunksItCannotUse) {
         {.channels = 1, .sampleRate = 8000, .bits = 8, .codec = AUDIO_CODEC_G711A, .waveHeader = true});
     int frames = 0;
     const AudioFrameSink sink = [&](ByteSpan, int64_t) { return ++frames, 0; };
-    EXPECT_EQ(audio.Put(Bytes(44, 0x55), 0, sink), AUDIO_REFUSED);
-    EXPECT_EQ(audio.Put(Bytes(10, 0x55), 0, sink), AUDIO_REFUSED);
-    EXPECT_EQ(audio.Put(Bytes(2801, 0x55), 0, sink), AUDIO_REFUSED);
+    EXPECT_EQ(audio.Put(Bytes(44, 0x55), 0, 0, sink), AUDIO_REFUSED);
+    EXPECT_EQ(audio.Put(Bytes(10, 0x55), 0, 0, sink), AUDIO_REFUSED);
+    EXPECT_EQ(audio.Put(Bytes(2801, 0x55), 0, 0, sink), AUDIO_REFUSED);
     // 2,800 bytes of A-law after the header: enough for frames to come out.
     int64_t ms = 0;
-    for (int i = 0; i < 4; ++i, ms += 345) audio.Put(Bytes(2800, 0xD5), ms, sink);
+    for (int i = 0; i < 4; ++i, ms += 345) audio.Put(Bytes(2800, 0xD5), ms, 0, sink);
     EXPECT_GT(frames, 0);
+}
+
+// Transcoded frames wait for the next chunk that gives frames and are spread evenly over the time
+// from the chunk before that one; the first of them lies on the recording's first picture,
+// whatever the encoder held back.
+TEST(RecordAudio, SpreadsTheFramesOfAChunkUpToTheNextOnTheVideosBase) {
+    constexpr int64_t kVideoBaseMs = 900;
+    const struct {
+        size_t chunkBytes;  // of A-law at 8,000 Hz: as many samples
+        int64_t intervalMs;
+        bool eachGivesFrames;  // once the first frames came
+    } cases[] = {{2800, 350, true}, {1024, 128, true}, {320, 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chunkBytes);
+        RecordAudio audio({.channels = 1, .sampleRate = 8000, .bits = 8, .codec = AUDIO_CODEC_G711A});
+        std::vector<int64_t> written;
+        const AudioFrameSink sink = [&](ByteSpan frame, int64_t ms) {
+            EXPECT_EQ(ParseAdtsHeader(frame)->frameSize, frame.size());
+            written.push_back(ms);
+            return 0;
+        };
+        const auto timeOf = [&](int chunk) { return 1000 + chunk * c.intervalMs; };
+        int64_t firstBatchMs = -1;  // the time of the chunk that gave the first frames
+        int writes = 0;
+        for (int chunk = 0; chunk < 60; ++chunk) {
+            written.clear();
+            const int result = audio.Put(Bytes(c.chunkBytes, 0xD5), timeOf(chunk), kVideoBaseMs, sink);
+            EXPECT_EQ(result, written.empty() ? AUDIO_REFUSED : AUDIO_WRITTEN);
+            if (written.empty()) {
+                if (c.eachGivesFrames) {
+                    EXPECT_EQ(writes, 0) << chunk;
+                }
+                continue;
+            }
+            // Only the first frames of the small chunks tell which chunk gave them.
+            const int64_t fromMs = timeOf(chunk - 1);
+            if (firstBatchMs < 0)
+                firstBatchMs = c.eachGivesFrames ? fromMs : fromMs - (written[0] - kVideoBaseMs);
+            const int64_t step = c.intervalMs / static_cast<int64_t>(written.size());
+            for (size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(written[i], kVideoBaseMs + fromMs - firstBatchMs + static_cast<int64_t>(i) * step);
+            ++writes;
+        }
+        EXPECT_GT(writes, 5);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ double ToneStart(const Bytes& pcm, int rate) {
     return -1;
 }
 
+// How much later than its picture transcoded sound begins. The track begins with the first picture,
+// but its first AAC frame is the encoder's priming: one frame late. And each frame's place moves up
+// to the last chunk before the one that brings the next frames: one frame less one chunk later.
+double TranscodedLag(AudioCodecType audio, int sampleRate) {
+    if (audio == AUDIO_CODEC_AAC) return 0;
+    const double frame = 1024.0 / sampleRate;
+    return frame + frame - kAudioChunkMs / 1000.0;
+}
+
 }  // namespace
 
 std::string ClipCommand(VideoCodecType codec) {
@@ -48,7 +57,8 @@ std::string AudioCommand(AudioCodecType codec) {
                                     : Format(tone.c_str(), 8000) + " -c:a pcm_alaw -f alaw";
 }
 
-void ExpectRecording(const std::string& path, VideoCodecType codec, const std::string& clipPath) {
+void ExpectRecording(const std::string& path, VideoCodecType codec, const std::string& clipPath,
+                     AudioCodecType audio) {
     const DecodedPictures clip = DecodePictures(clipPath, codec == VIDEO_CODEC_H265 ? "-f hevc" : "-f h264");
     const DecodedPictures recorded = DecodePictures(path);
     EXPECT_EQ(recorded.errors, "");
@@ -67,5 +77,5 @@ void ExpectRecording(const std::string& path, VideoCodecType codec, const std::s
     const std::vector<double> pictures = VideoTimes(path);
     const size_t tonePicture = kToneStartPicture - 25;
     ASSERT_GT(pictures.size(), tonePicture);
-    EXPECT_NEAR(ToneStart(pcm, sampleRate), pictures[tonePicture], 0.1);
+    EXPECT_NEAR(ToneStart(pcm, sampleRate), pictures[tonePicture] + TranscodedLag(audio, sampleRate), 0.1);
 }

@@ -11,5 +11,6 @@ std::string AudioCommand(AudioCodecType codec);
 
 // The file decodes without error to exactly the pictures of the clip from the first key picture
 // that the camera sent; its audio has the tone at its pitch, and the tone begins within 100 ms of
-// the picture at which it began.
-void ExpectRecording(const std::string& path, VideoCodecType codec, const std::string& clipPath);
+// the picture at which it began, or of where the transcoded sound's timing puts it.
+void ExpectRecording(const std::string& path, VideoCodecType codec, const std::string& clipPath,
+                     AudioCodecType audio);

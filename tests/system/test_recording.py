@@ -7,7 +7,7 @@ import pytest
 
 from camera import clips, tones
 
-from .media import is_unbroken, picture_numbers
+from .media import is_unbroken, picture_numbers, probe
 from .sound import Sound
 
 from .waiting import wait_until
@@ -130,18 +130,33 @@ def test_a_recording_holds_exactly_the_cameras_pictures_from_a_key_picture_on(de
     assert len(recorded) >= 2 * 25
 
 
-@pytest.mark.parametrize("recipe", sorted(tones.RECIPES))
-def test_the_sound_of_every_codec_is_in_the_recording(desktop, host, start_camera, recipe):
-    camera = start_camera(audio=recipe)
-    host.play(camera)
+def record_sound(desktop, host, start_camera, recipe):
+    """Three seconds of a camera that sends the tone of that recipe; the file's path."""
+    host.play(start_camera(audio=recipe))
     desktop.wait_for_motion()
     host.wait_message("AUDIO_READY")
-    path = desktop.native_path(record_for(host, 3))
+    return desktop.native_path(record_for(host, 3))
+
+
+@pytest.mark.parametrize("recipe", sorted(tones.RECIPES))
+def test_the_sound_of_every_codec_is_in_the_recording(desktop, host, start_camera, recipe):
+    path = record_sound(desktop, host, start_camera, recipe)
     pcm = subprocess.check_output(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-ac", "1", "-ar", "48000",
                                    "-f", "s16le", "-"])
     sound = Sound.from_pcm(pcm, 48000)
     assert sound.seconds > 2
     assert sound.has_pitch(tones.RECIPES[recipe].pitch)
+
+
+@pytest.mark.parametrize("recipe", ["alaw", "wave-g726"])
+def test_transcoded_sound_begins_on_the_first_picture(desktop, host, start_camera, recipe):
+    shown = probe(record_sound(desktop, host, start_camera, recipe), "stream=codec_type,start_time,sample_rate")
+    streams = {stream["codec_type"]: stream for stream in shown["streams"]}
+    assert float(streams["video"]["start_time"]) == 0, "no empty edit holds the pictures back"
+    # The encoder's own delay does not push the sound ahead of the pictures: it begins on the first
+    # picture, or later by the chunks that came before its first frames could be placed.
+    frame_seconds = 1024 / int(streams["audio"]["sample_rate"])
+    assert 0 <= float(streams["audio"]["start_time"]) < frame_seconds
 
 
 def test_recordings_one_after_another_leave_no_handle_behind(desktop, host, camera):
