@@ -151,8 +151,11 @@ HRESULT CPreviewGraph::BuildVideoRenderer7() {
         result = m_pVideoGraph->AddFilter(m_pVideoRenderer->Filter(), L"Video Mixing Renderer 7");
     if (result == S_OK) {
         if (m_pDecoder) m_pDecoder->SetRgbOutput(true);
-        m_pRenderPath =
-            std::make_shared<CRenderPath7>(m_pAllocator7, m_videoFormat.width, m_videoFormat.height);
+        // What the page drew and placed goes over to the new presenter, at the new size.
+        m_pAllocator7->SetVideoSize(m_videoFormat.width, m_videoFormat.height);
+        if (m_pRetiredAllocator7) m_pAllocator7->TakeOverFrom(*m_pRetiredAllocator7);
+        m_pRetiredAllocator7.Reset();
+        m_pRenderPath = std::make_shared<CRenderPath7>(m_pAllocator7);
         return result;
     }
     ReleaseVideoRenderer();
@@ -161,7 +164,9 @@ HRESULT CPreviewGraph::BuildVideoRenderer7() {
 }
 
 void CPreviewGraph::ReleaseVideoRenderer() {
+    // A presenter that failed to take over leaves the one that still holds the page's state.
     if (m_pAllocator7) m_pAllocator7->Detach();
+    if (!m_pRetiredAllocator7) m_pRetiredAllocator7 = std::move(m_pAllocator7);
     m_pAllocator7.Reset();
     m_pAllocator9.Reset();
     m_pVideoRenderer.reset();

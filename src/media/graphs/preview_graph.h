@@ -110,6 +110,8 @@ private:
     // The region and OSD models of the VMR9 path, as long as the graph lives: each build wires them
     // to its decoder and presenter, so that what the page drew and placed outlives a new stream.
     const std::shared_ptr<CRenderPath9> m_pRenderPath9;
+    // The VMR7 presenter of the last build, kept until the next one takes over its regions and OSD.
+    ComPtr<CAllocator7> m_pRetiredAllocator7;
     // The path of the presenter that the last build installed; null between builds. Shared with the
     // live video pump, which writes the camera's clock into it.
     std::shared_ptr<IRenderPath> m_pRenderPath;

@@ -12,20 +12,11 @@
 
 namespace {
 
-constexpr wchar_t kNumerals[] = L"一二三四五六七八九十";
-constexpr wchar_t kAreaWord[] = L"区域";
-constexpr wchar_t kLineWord[] = L"界线";
 constexpr int kLabelRise = 80;    // a line's label stands this far above its first end
 constexpr int kSideOffsetX = 20;  // the side labels beside a line's arrows
 constexpr int kSideOffsetY = 80;
 
 bool IsUnset(Point point) { return point.x < 0 && point.y < 0; }
-
-std::wstring Numbered(const wchar_t* word, int index) {
-    std::wstring text = word;
-    if (index >= 0 && index < static_cast<int>(std::size(kNumerals)) - 1) text += kNumerals[index];
-    return text;
-}
 
 // The labels' font grows with the picture.
 int64_t LabelHeight(int videoWidth) { return int64_t{std::max(videoWidth, 0)} * 64 / 2048; }
@@ -99,7 +90,7 @@ void CRegionOverlay::DrawQuad(int index, const EditRect& quad, std::vector<Label
             break;
         }
     }
-    AddLabel(labels, Numbered(kAreaWord, index), anchor);
+    AddLabel(labels, NumberedLabel(kAreaLabelWord, index), anchor);
 }
 
 void CRegionOverlay::DrawLine(int index, const EditRect& line, std::vector<LabelRecord>& labels) const {
@@ -181,7 +172,7 @@ void CRegionOverlay::DrawLine(int index, const EditRect& line, std::vector<Label
         AddLabel(labels, L"A", sideA);
         AddLabel(labels, L"B", sideB);
     }
-    if (m_bLabelsOn) AddLabel(labels, Numbered(kLineWord, index), {a.x, a.y - kLabelRise});
+    if (m_bLabelsOn) AddLabel(labels, NumberedLabel(kLineLabelWord, index), {a.x, a.y - kLabelRise});
 }
 
 void CRegionOverlay::AddLabel(std::vector<LabelRecord>& labels, std::wstring text, Point at) const {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
-#include "media/overlay/text_placement.h"
+#include "media/overlay/shape_drawing.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ uint32_t Place(uint8_t component, uint32_t mask) {
     const uint32_t scaled = bits >= 8 ? uint32_t{component} << (bits - 8) : uint32_t{component} >> (8 - bits);
     return (scaled << shift) & mask;
 }
-
-int64_t ScaleDown(int64_t value, int64_t to, int64_t from) { return value * to / from; }
 
 }  // namespace
 
@@ -58,48 +57,90 @@ void SurfaceCanvas::FillBlock(Colour colour, int64_t left, int64_t top, int64_t 
     }
 }
 
-ScaledCanvas::ScaledCanvas(const SurfaceCanvas& surface, int videoWidth, int videoHeight)
-    : width(std::max(videoWidth, 0)), height(std::max(videoHeight, 0)), m_surface(surface) {
-    if (width == 0 || height == 0) width = height = 0;
+bool MonoText::IsWhole() const {
+    if (width <= 0 || height <= 0 || stride < (int64_t{width} + 7) / 8) return false;
+    return bits.size() / static_cast<size_t>(stride) >= static_cast<size_t>(height);
 }
 
-void ScaledCanvas::FillBlock(Colour colour, int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-    if (!shape_drawing::ClipBlock(width, height, left, top, right, bottom)) return;
-    const int64_t surfaceLeft = ScaleDown(left, m_surface.width, width);
-    const int64_t surfaceTop = ScaleDown(top, m_surface.height, height);
-    const int64_t surfaceRight = std::max(ScaleDown(right + 1, m_surface.width, width) - 1, surfaceLeft);
-    const int64_t surfaceBottom = std::max(ScaleDown(bottom + 1, m_surface.height, height) - 1, surfaceTop);
-    m_surface.FillBlock(colour, surfaceLeft, surfaceTop, surfaceRight, surfaceBottom);
+bool MonoText::IsGlyph(int column, int row) const {
+    const uint8_t byte = bits[static_cast<size_t>(height - 1 - row) * stride + column / 8];
+    return (byte & (0x80 >> (column % 8))) == 0;
 }
 
-std::optional<Point> DrawSurfaceText(const SurfaceCanvas& canvas, const TextSlot& text, uint32_t colour,
-                                     uint32_t frameColour) {
-    const auto place = PlaceTextSlot(text, canvas.width, canvas.height);
-    if (!place) return {};
-    const int64_t x0 = place->origin.x;
-    const int64_t y0 = place->origin.y;
-    for (int64_t i = 0; i < place->rows; ++i) {
-        // The bitmap's last row is the text's top.
-        const uint8_t* source =
-            text.bits.data() + static_cast<uint64_t>(text.height - 1 - i) * place->rowBytes;
-        for (int64_t j = 0; j < place->columns; ++j, source += kBytesPerTextPixel) {
-            if (*source != 0) canvas.FillBlock(colour, x0 + j, y0 + i, x0 + j, y0 + i);
+void DrawSurfaceText(const SurfaceCanvas& canvas, const MonoText& text, Point origin, uint32_t colour,
+                     uint32_t frameColour) {
+    if (!text.IsWhole()) return;
+    const int64_t x0 = origin.x;
+    const int64_t y0 = origin.y;
+    // Only the rows and columns that fall on the surface are read.
+    const int firstRow = static_cast<int>(std::clamp<int64_t>(-y0, 0, text.height));
+    const int lastRow = static_cast<int>(std::clamp<int64_t>(canvas.height - y0, 0, text.height));
+    const int firstColumn = static_cast<int>(std::clamp<int64_t>(-x0, 0, text.width));
+    const int lastColumn = static_cast<int>(std::clamp<int64_t>(canvas.width - x0, 0, text.width));
+    const auto onFrame = [&](int column, int row) {
+        return row < kSurfaceTextFrameWidth || row >= text.height - kSurfaceTextFrameWidth ||
+               column < kSurfaceTextFrameWidth || column >= text.width - kSurfaceTextFrameWidth;
+    };
+    for (int row = firstRow; row < lastRow; ++row) {
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            if (onFrame(column, row)) {
+                canvas.FillBlock(frameColour, x0 + column, y0 + row, x0 + column, y0 + row);
+            } else if (text.IsGlyph(column, row)) {
+                canvas.FillBlock(colour, x0 + column, y0 + row, x0 + column, y0 + row);
+            }
         }
     }
-    DrawFrameOn(canvas, frameColour, kSurfaceTextFrameWidth, place->origin, text.width, text.height);
-    return place->origin;
 }
 
-void DrawSurfaceOverlays(const SurfaceCanvas& canvas, const OverlayTables& tables, int videoWidth,
-                         int videoHeight, const SurfaceTexts& texts, const SurfacePalette& palette) {
-    const ScaledCanvas scaled(canvas, videoWidth, videoHeight);
-    DrawShapesOn(scaled, tables, ShapeColours<uint32_t>{palette.line, palette.line, palette.line});
-    if (tables.drawMode == DRAW_LINES || tables.drawMode == DRAW_QUADS) {
-        for (const TextSlot& label : texts.labels)
-            DrawSurfaceText(canvas, label, palette.label, palette.label);
-    }
-    if (!tables.drawText) return;
-    for (const TextSlot& text : texts.osd) {
-        if (text.shown) DrawSurfaceText(canvas, text, palette.text, palette.frame);
+int SurfaceScale::AcrossColumns(int k) const {
+    return surfaceWidth > 0
+               ? static_cast<int>(std::lround(static_cast<double>(videoWidth) * k / surfaceWidth))
+               : 0;
+}
+
+int SurfaceScale::AcrossRows(int k) const {
+    return surfaceHeight > 0
+               ? static_cast<int>(std::lround(static_cast<double>(videoHeight) * k / surfaceHeight))
+               : 0;
+}
+
+Point SurfaceScale::ToSurface(Point video) const {
+    if (!IsKnown()) return video;
+    return {static_cast<int32_t>(int64_t{video.x} * surfaceWidth / videoWidth),
+            static_cast<int32_t>(int64_t{video.y} * surfaceHeight / videoHeight)};
+}
+
+void DrawSurfaceMarker(const SurfaceCanvas& canvas, uint32_t colour, const SurfaceScale& scale, int size,
+                       Point centre) {
+    const int64_t halfWidth = scale.AcrossColumns(size) / 2;
+    const int64_t halfHeight = scale.AcrossRows(size) / 2;
+    canvas.FillBlock(colour, centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth,
+                     centre.y + halfHeight - 1);
+}
+
+void DrawSurfaceFrame(const SurfaceCanvas& canvas, uint32_t colour, int64_t left, int64_t top, int64_t right,
+                      int64_t bottom) {
+    if (left > right || top > bottom) return;
+    constexpr int64_t kEdge = kSurfaceTextFrameWidth;
+    canvas.FillBlock(colour, left, top, right, std::min(top + kEdge - 1, bottom));
+    canvas.FillBlock(colour, left, std::max(bottom - kEdge + 1, top), right, bottom);
+    canvas.FillBlock(colour, left, top + kEdge, std::min(left + kEdge - 1, right), bottom - kEdge);
+    canvas.FillBlock(colour, std::max(right - kEdge + 1, left), top + kEdge, right, bottom - kEdge);
+}
+
+void DrawSelectionHandles(const SurfaceCanvas& canvas, uint32_t colour, int64_t left, int64_t top,
+                          int64_t right, int64_t bottom) {
+    constexpr int64_t kRadius = 3;
+    const int64_t middleX = (left + right) / 2;
+    const int64_t middleY = (top + bottom) / 2;
+    const int64_t centres[8][2] = {{left, top},     {middleX, top},    {right, top},   {right, middleY},
+                                   {right, bottom}, {middleX, bottom}, {left, bottom}, {left, middleY}};
+    for (const auto& centre : centres) {
+        for (int64_t dy = -kRadius; dy <= kRadius; ++dy) {
+            // The widest run of the disc on this row.
+            int64_t reach = 0;
+            while ((reach + 1) * (reach + 1) + dy * dy <= kRadius * kRadius) ++reach;
+            canvas.FillBlock(colour, centre[0] - reach, centre[1] + dy, centre[0] + reach, centre[1] + dy);
+        }
     }
 }

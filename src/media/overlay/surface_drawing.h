@@ -1,14 +1,12 @@
-// The overlays drawn into a locked RGB surface of the VMR7 path, in the surface's own pixel
-// format: the tables' shapes scaled from video pixels to the surface, and texts that were rendered
-// at the surface's scale. Nothing is written outside the surface's rows and its width.
+// What the VMR7 path draws into a locked RGB surface, in the surface's own pixel format and in
+// surface pixels. Nothing is written outside the surface's rows and its width.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <vector>
 
-#include "media/overlay/plane_drawing.h"
-#include "media/overlay/shape_drawing.h"
+#include "media/overlay/edit_rect.h"
 
 struct RgbColour {
     uint8_t red = 0;
@@ -52,46 +50,48 @@ private:
     int m_nBytesPerPixel = 0;
 };
 
-// Video pixels on a surface of another size: a block covers every surface pixel that its video
-// pixels fall on, and at least one, so that no thin line vanishes when the surface is smaller.
-class ScaledCanvas {
-public:
-    using Colour = uint32_t;
+// Text rendered one bit a pixel: a clear bit is the glyphs', a set bit the background. Rows run
+// bottom-up, each stride bytes long, the first pixel in the top bit of its byte.
+struct MonoText {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<uint8_t> bits;
 
-    ScaledCanvas(const SurfaceCanvas& surface, int videoWidth, int videoHeight);
-
-    int64_t width = 0;  // the video's
-    int64_t height = 0;
-
-    void FillBlock(Colour colour, int64_t left, int64_t top, int64_t right, int64_t bottom) const;
-
-private:
-    const SurfaceCanvas& m_surface;
-};
-
-// Packed for the surface's format.
-struct SurfacePalette {
-    uint32_t line = 0;   // every shape of the region tools
-    uint32_t label = 0;  // region and line labels, with their frames
-    uint32_t text = 0;   // the titles and the clock
-    uint32_t frame = 0;  // around the titles and the clock
+    // Whether the bits hold the size whole.
+    bool IsWhole() const;
+    bool IsGlyph(int column, int row) const;  // row 0 is the text's top
 };
 
 inline constexpr int kSurfaceTextFrameWidth = 2;
 
-// Moves the text (rendered at the surface's scale, its place in surface pixels) inside the surface,
-// writes its glyphs and a frame around it. The top-left corner it used; empty when the bits do not
-// hold the text's size.
-std::optional<Point> DrawSurfaceText(const SurfaceCanvas& canvas, const TextSlot& text, uint32_t colour,
-                                     uint32_t frameColour);
+// The glyphs in one colour and a frame of the box's two outermost rows and columns in another, the
+// box's top left at the origin; nothing for bits that do not hold the text.
+void DrawSurfaceText(const SurfaceCanvas& canvas, const MonoText& text, Point origin, uint32_t colour,
+                     uint32_t frameColour);
 
-// What the VMR7 path draws over each picture: the shapes of the tables' mode, scaled from the video's
-// size, with their labels; then the shown titles and the clock when the tables draw text. The
-// labels and texts are rendered and placed for the surface already; the tables' own slots are not
-// read.
-struct SurfaceTexts {
-    std::span<const TextSlot> labels;  // those in use
-    std::span<const TextSlot> osd;     // the titles, then the clock
+// A filled block whose size follows the video's scale on the surface: size x video / surface
+// pixels across, rounded, so that a marker keeps its size in the picture.
+struct SurfaceScale {
+    int64_t videoWidth = 0;
+    int64_t videoHeight = 0;
+    int64_t surfaceWidth = 0;
+    int64_t surfaceHeight = 0;
+
+    bool IsKnown() const {
+        return videoWidth > 0 && videoHeight > 0 && surfaceWidth > 0 && surfaceHeight > 0;
+    }
+    // nearest(video x k / surface), for the widths of lines that run along each axis.
+    int AcrossColumns(int k) const;
+    int AcrossRows(int k) const;
+    Point ToSurface(Point video) const;  // truncated
 };
-void DrawSurfaceOverlays(const SurfaceCanvas& canvas, const OverlayTables& tables, int videoWidth,
-                         int videoHeight, const SurfaceTexts& texts, const SurfacePalette& palette);
+void DrawSurfaceMarker(const SurfaceCanvas& canvas, uint32_t colour, const SurfaceScale& scale, int size,
+                       Point centre);
+
+// A frame two pixels wide inside the box, corners included.
+void DrawSurfaceFrame(const SurfaceCanvas& canvas, uint32_t colour, int64_t left, int64_t top, int64_t right,
+                      int64_t bottom);
+// Discs of radius 3 at the four corners and the four middles of the edges.
+void DrawSelectionHandles(const SurfaceCanvas& canvas, uint32_t colour, int64_t left, int64_t top,
+                          int64_t right, int64_t bottom);

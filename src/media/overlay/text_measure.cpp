@@ -11,3 +11,10 @@ int64_t MeasureText(std::wstring_view text, int64_t size, int spacing, int extra
     for (const wchar_t c : text) width += int64_t{spacing} + (IsWideGlyph(c) ? size : size / 2);
     return width;
 }
+
+std::wstring NumberedLabel(std::wstring_view word, int index) {
+    static constexpr std::wstring_view kNumerals = L"一二三四五六七八九十";
+    std::wstring text(word);
+    if (index >= 0 && index < static_cast<int>(kNumerals.size())) text += kNumerals[index];
+    return text;
+}

@@ -1,7 +1,10 @@
 #include "media/render/allocator7.h"
 
 #include <new>
+#include <optional>
 
+#include "media/overlay/mono_text.h"
+#include "platform/diagnostics.h"
 #include "platform/win32.h"
 
 namespace {
@@ -87,7 +90,7 @@ private:
     IVMRSurfaceAllocatorNotify* m_pRenderer = nullptr;
 };
 
-CAllocator7::CAllocator7(HRESULT& result, HWND window) : m_hWnd(window) {
+CAllocator7::CAllocator7(HRESULT& result, HWND window) : m_hWnd(window), m_osd(RenderMonoText) {
     result = E_FAIL;
     if (!IsWindow(window)) {
         result = E_INVALIDARG;
@@ -178,12 +181,102 @@ STDMETHODIMP CAllocator7::StopPresenting(DWORD_PTR id) {
 
 void CAllocator7::UseDevice(IDirectDraw7* device) {
     CAutoLock lock(m_csLock);
-    if (device == m_pDevice.Get()) return;
+    UseDeviceLocked(ComPtr(device));
+}
+
+// A new device takes new surfaces.
+void CAllocator7::UseDeviceLocked(ComPtr<IDirectDraw7> device) {
+    if (device.Get() == m_pDevice.Get()) return;
     m_pDrawing.Reset();
-    m_pDevice = ComPtr(device);
+    m_pDevice = std::move(device);
+    if (!m_pDevice) return;
+    DWORD formats = 0;
+    m_pDevice->GetFourCCCodes(&formats, nullptr);
+    Diagnostic("inputFormatNum = %d\n", static_cast<int>(formats));
 }
 
 void CAllocator7::SetZoomArea(const Box& source) {
     CAutoLock lock(m_csLock);
     m_zoomArea = source;
+}
+
+// ---- The region table and the OSD ----
+
+void CAllocator7::SetVideoSize(int width, int height) {
+    CAutoLock lock(m_csLock);
+    m_regions.SetVideoSize(width, height);
+    m_osd.SetVideoSize(width, height);
+}
+
+void CAllocator7::TakeOverFrom(CAllocator7& previous) {
+    if (&previous == this) return;
+    // Copied first, so that no thread ever holds both presenters' locks.
+    CSurfaceRegions regions;
+    std::optional<COSDRenderer7> osd;
+    {
+        CAutoLock lock(previous.m_csLock);
+        regions = previous.m_regions;
+        osd.emplace(previous.m_osd);
+    }
+    CAutoLock lock(m_csLock);
+    regions.SetVideoSize(m_regions.VideoWidth(), m_regions.VideoHeight());
+    m_regions = regions;
+    m_osd.TakePageFrom(*osd);
+}
+
+int CAllocator7::SetRectEditType(RectEditKind kind) {
+    CAutoLock lock(m_csLock);
+    m_regions.SetRectEditType(kind);
+    return 0;
+}
+
+int CAllocator7::EditRectArr(int index, const EditRect& rect) {
+    CAutoLock lock(m_csLock);
+    Diagnostic("@!!!!!!!!!!!!!editRectArr,index:%d,start:(%ld,%ld), end:(%ld,%ld),videoPARAM(%ld,%ld)\n",
+               index, long{rect.p1.x}, long{rect.p1.y}, long{rect.p4.x}, long{rect.p4.y},
+               long{m_regions.VideoWidth()}, long{m_regions.VideoHeight()});
+    return m_regions.EditRectArr(index, rect.selected, rect);
+}
+
+int CAllocator7::GetRectArr(int index, EditRect& rect) const {
+    CAutoLock lock(m_csLock);
+    return m_regions.GetRectArr(index, rect) ? 0 : 1;
+}
+
+int CAllocator7::SelectRect(int index) {
+    CAutoLock lock(m_csLock);
+    return m_regions.SelectRect(index);
+}
+
+int CAllocator7::DelRectArr(int index) {
+    CAutoLock lock(m_csLock);
+    m_regions.DelRectArr(index);
+    return 0;
+}
+
+int CAllocator7::GetSelectedRect() const {
+    CAutoLock lock(m_csLock);
+    return m_regions.GetSelectedRect();
+}
+
+bool CAllocator7::IsRectArrFull() const {
+    CAutoLock lock(m_csLock);
+    return m_regions.IsRectArrFull();
+}
+
+int CAllocator7::GetRectArrLen() const {
+    CAutoLock lock(m_csLock);
+    return m_regions.GetRectArrLen();
+}
+
+void CAllocator7::SetRectArrLen(int limit) {
+    CAutoLock lock(m_csLock);
+    m_regions.SetRectArrLen(limit);
+}
+
+int CAllocator7::SetRectStatus(int status) {
+    CAutoLock lock(m_csLock);
+    m_regions.SetRectStatus(status);
+    m_osd.SetLabelStatus(status);
+    return 0;
 }

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "media/render/surface_overlay.h"
+#include "media/overlay/osd_renderer7.h"
+#include "media/overlay/surface_regions.h"
 #include "platform/com.h"
 #include "platform/sync.h"
 
@@ -58,8 +59,30 @@ public:
     void SetZoomArea(const Box& source);
     // Pictures that reached the window.
     uint64_t PresentedCount() const { return m_presented; }
-    // What the tools' models draw into every picture; it has a lock of its own.
-    CSurfaceOverlay& Overlay() { return m_overlay; }
+
+    // The region table and the OSD, drawn over every picture. What the page drew and placed on a
+    // presenter that went before goes over to this one, at this one's video size.
+    void SetVideoSize(int width, int height);
+    void TakeOverFrom(CAllocator7& previous);
+    int SetRectEditType(RectEditKind kind);
+    // The index stored into, or -1. The rect's selected flag asks for it to be the one selected.
+    int EditRectArr(int index, const EditRect& rect);
+    // 1, leaving the entry, for an index outside the limit.
+    int GetRectArr(int index, EditRect& rect) const;
+    int SelectRect(int index);
+    int DelRectArr(int index);  // a negative index deletes all
+    int GetSelectedRect() const;
+    bool IsRectArrFull() const;
+    int GetRectArrLen() const;
+    void SetRectArrLen(int limit);
+    // 0 greys the shapes and labels, 1 gives them their colours.
+    int SetRectStatus(int status);
+    // Runs the edit of the OSD while no picture is drawn.
+    template <class Edit>
+    auto EditOSD(const Edit& edit) {
+        CAutoLock lock(m_csLock);
+        return edit(m_osd);
+    }
 
 private:
     class CNotifyRelay;
@@ -78,6 +101,7 @@ private:
     RECT PictureArea(const DDSURFACEDESC2& presented) const;
     void DrawOverlays();
     HRESULT ShowDrawingSurface();
+    void UseDeviceLocked(ComPtr<IDirectDraw7> device);
 
     const HWND m_hWnd;
     // Set once by the constructor and let go by the destructor: the calls into them need no lock,
@@ -87,11 +111,12 @@ private:
     ComPtr<IVMRImagePresenter> m_pDefaultPresenter;
     ComPtr<IVMRWindowlessControl> m_pDefaultControl;
 
-    CCritSec m_csLock;  // guards all below; the overlay's lock is taken inside it
+    mutable CCritSec m_csLock;  // guards all below
     ComPtr<IDirectDraw7> m_pDevice;
     ComPtr<IDirectDrawSurface7> m_pDrawing;
     SIZE m_drawingSize{};
     Box m_zoomArea;  // empty for the whole picture
-    CSurfaceOverlay m_overlay;
+    CSurfaceRegions m_regions;
+    COSDRenderer7 m_osd;
     std::atomic<uint64_t> m_presented = 0;
 };

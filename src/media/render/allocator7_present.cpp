@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "media/render/allocator7.h"
+#include "platform/diagnostics.h"
 
 namespace {
 
@@ -56,10 +57,7 @@ STDMETHODIMP CAllocator7::PresentImage(DWORD_PTR, VMRPRESENTATIONINFO* info) {
 HRESULT CAllocator7::FollowDevice(IDirectDrawSurface7& presented) {
     const ComPtr<IDirectDraw7> device = DeviceOf(presented);
     if (!device) return E_FAIL;
-    if (device.Get() != m_pDevice.Get()) {
-        m_pDrawing.Reset();
-        m_pDevice = device;
-    }
+    UseDeviceLocked(device);
     return m_pDrawing ? S_OK : CreateDrawingSurface();
 }
 
@@ -68,6 +66,7 @@ HRESULT CAllocator7::FollowDevice(IDirectDrawSurface7& presented) {
 HRESULT CAllocator7::CreateDrawingSurface() {
     const SIZE size = ClientSize(m_hWnd);
     if (size.cx <= 0 || size.cy <= 0) return E_FAIL;
+    Diagnostic("@@@@@%d,%d@@@@\n", static_cast<int>(size.cx), static_cast<int>(size.cy));
     DDSURFACEDESC2 description{.dwSize = sizeof description};
     description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     description.dwWidth = static_cast<DWORD>(size.cx);
@@ -80,9 +79,11 @@ HRESULT CAllocator7::CreateDrawingSurface() {
 
 // The zoom's part, kept inside the picture, or all of it.
 RECT CAllocator7::PictureArea(const DDSURFACEDESC2& presented) const {
-    const SIZE video = m_overlay.VideoSize();
-    const LONG width = std::min<LONG>(presented.dwWidth, video.cx > 0 ? video.cx : presented.dwWidth);
-    const LONG height = std::min<LONG>(presented.dwHeight, video.cy > 0 ? video.cy : presented.dwHeight);
+    const LONG videoWidth = m_regions.VideoWidth();
+    const LONG videoHeight = m_regions.VideoHeight();
+    const LONG width = std::min<LONG>(presented.dwWidth, videoWidth > 0 ? videoWidth : presented.dwWidth);
+    const LONG height =
+        std::min<LONG>(presented.dwHeight, videoHeight > 0 ? videoHeight : presented.dwHeight);
     const Box& zoom = m_zoomArea;
     if (zoom.width <= 0 || zoom.height <= 0 || width <= 0 || height <= 0) return {0, 0, width, height};
     const LONG left = std::clamp<LONG>(zoom.x, 0, width - 1);
@@ -95,7 +96,7 @@ RECT CAllocator7::PictureArea(const DDSURFACEDESC2& presented) const {
 void CAllocator7::DrawOverlays() {
     DDSURFACEDESC2 locked{.dwSize = sizeof locked};
     HRESULT result;
-    while ((result = m_pDrawing->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_SURFACEMEMORYPTR, nullptr)) ==
+    while ((result = m_pDrawing->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr)) ==
            DDERR_WASSTILLDRAWING) {
     }
     if (FAILED(result) || !locked.lpSurface) return;
@@ -103,7 +104,9 @@ void CAllocator7::DrawOverlays() {
     const SurfaceFormat format = FormatOf(locked.ddpfPixelFormat);
     const SurfaceCanvas canvas({static_cast<uint8_t*>(locked.lpSurface), bytes}, locked.lPitch,
                                static_cast<int>(locked.dwWidth), static_cast<int>(locked.dwHeight), format);
-    m_overlay.Draw(canvas, format);
+    m_regions.Draw(canvas, format,
+                   [&](std::wstring_view text, Point at) { m_osd.DrawLabel(canvas, format, text, at); });
+    m_osd.Draw(canvas, format);
     m_pDrawing->Unlock(nullptr);
 }
 

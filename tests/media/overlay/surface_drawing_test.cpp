@@ -2,67 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "media/overlay/test_surface.h"
+
 namespace {
-
-constexpr uint8_t kGuardByte = 0xEE;
-constexpr size_t kGuardBytes = 64;
-const SurfaceFormat kXrgb32{};
-const SurfaceFormat kRgb565{.bytesPerPixel = 2, .redMask = 0xF800, .greenMask = 0x07E0, .blueMask = 0x001F};
-
-// A locked surface: rows of pitch bytes, the padding beyond each row's pixels and the bytes after
-// the last row filled with guard bytes, the pixels with zero.
-class TestSurface {
-public:
-    TestSurface(int width, int height, int pitch, const SurfaceFormat& format)
-        : m_width(width),
-          m_height(height),
-          m_pitch(pitch),
-          m_format(format),
-          m_bytes(static_cast<size_t>(pitch) * height + kGuardBytes, kGuardByte) {
-        for (int row = 0; row < height; ++row)
-            std::memset(m_bytes.data() + row * pitch, 0, static_cast<size_t>(width) * format.bytesPerPixel);
-    }
-
-    SurfaceCanvas Canvas() {
-        return SurfaceCanvas(std::span(m_bytes).first(m_bytes.size() - kGuardBytes), m_pitch, m_width,
-                             m_height, m_format);
-    }
-
-    uint32_t Pixel(int column, int row) const {
-        uint32_t value = 0;
-        std::memcpy(&value, m_bytes.data() + row * m_pitch + column * m_format.bytesPerPixel,
-                    static_cast<size_t>(m_format.bytesPerPixel));
-        return m_format.bytesPerPixel == 4 ? value : value & ((1u << (8 * m_format.bytesPerPixel)) - 1);
-    }
-
-    // One character a pixel: '.' untouched, '#' any colour.
-    std::string Art() const {
-        std::string art;
-        for (int row = 0; row < m_height; ++row) {
-            for (int column = 0; column < m_width; ++column) art += Pixel(column, row) ? '#' : '.';
-            art += '\n';
-        }
-        return art;
-    }
-
-    void ExpectGuardsKept() const {
-        for (int row = 0; row < m_height; ++row) {
-            for (int i = m_width * m_format.bytesPerPixel; i < m_pitch; ++i)
-                ASSERT_EQ(m_bytes[row * m_pitch + i], kGuardByte) << "row " << row;
-        }
-        for (size_t i = m_bytes.size() - kGuardBytes; i < m_bytes.size(); ++i)
-            ASSERT_EQ(m_bytes[i], kGuardByte);
-    }
-
-private:
-    int m_width, m_height, m_pitch;
-    SurfaceFormat m_format;
-    std::vector<uint8_t> m_bytes;
-};
 
 TEST(SurfaceFormat, PacksEachColourWhereItsMaskSays) {
     const RgbColour colour{0x5E, 0xED, 0xFC};
@@ -106,92 +51,96 @@ TEST(SurfaceCanvas, WritesOnlyInsideTheSurfaceAndItsRows) {
     EXPECT_EQ(SurfaceCanvas(bytes, -40, 10, 3, kXrgb32).height, 0);
 }
 
-// Video pixels map onto the surface, and a line of one video pixel stays one surface pixel wide
-// on a smaller surface.
-TEST(ScaledCanvas, CoversTheSurfacePixelsOfEachVideoPixelAndAtLeastOne) {
-    TestSurface surface(8, 4, 32, kXrgb32);
-    const SurfaceCanvas canvas = surface.Canvas();
-    const ScaledCanvas half(canvas, 16, 8);
-    DrawLineOn(half, 1u, 1, 0, 3, 15, 3);  // a level line on video row 2
-    half.FillBlock(1u, 15, 7, 40, 40);     // the last video pixel, and beyond
-    half.FillBlock(1u, -5, -5, -1, -1);    // before the picture: nothing
-    EXPECT_EQ(surface.Art(), "........\n########\n........\n.......#\n");
-
-    TestSurface large(8, 4, 32, kXrgb32);
-    const SurfaceCanvas largeCanvas = large.Canvas();
-    ScaledCanvas(largeCanvas, 4, 2).FillBlock(1u, 1, 0, 1, 0);
-    EXPECT_EQ(large.Art(), "..##....\n..##....\n........\n........\n");
-}
-
-TextSlot Glyphs(int x, int y, int width, int height, const std::vector<std::string>& rows) {
-    TextSlot slot{.x = x, .y = y, .width = width, .height = height, .shown = true};
-    slot.bits.assign(static_cast<size_t>(width) * height * 4, 0);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            // Bottom-up: the last row of the bitmap is the text's top.
-            if (rows[row][column] == '#') slot.bits[((height - 1 - row) * width + column) * 4] = 0xFF;
+// Rows are given top first; '#' is a glyph. The bitmap keeps them bottom-up, a set bit for the
+// background, rows padded to four bytes.
+MonoText Glyphs(const std::vector<std::string>& rows) {
+    MonoText text{.width = static_cast<int>(rows[0].size()), .height = static_cast<int>(rows.size())};
+    text.stride = ((text.width + 31) >> 3) & ~3;
+    text.bits.assign(static_cast<size_t>(text.stride) * text.height, 0xFF);
+    for (int row = 0; row < text.height; ++row) {
+        for (int column = 0; column < text.width; ++column) {
+            if (rows[row][column] == '#')
+                text.bits[(text.height - 1 - row) * text.stride + column / 8] &= ~(0x80 >> (column % 8));
         }
     }
-    return slot;
+    return text;
 }
 
-// A text is pulled inside the surface, its glyphs in one colour and its 2-pixel frame in another.
-TEST(SurfaceText, IsMovedInsideAndFramed) {
-    TestSurface surface(12, 8, 48, kXrgb32);
-    const SurfaceCanvas canvas = surface.Canvas();
-    const TextSlot text = Glyphs(100, 100, 6, 4, {"......", "..#...", "...#..", "......"});
-    const auto origin = DrawSurfaceText(canvas, text, 7, 9);
-    ASSERT_TRUE(origin);
-    EXPECT_EQ(*origin, (Point{6, 4}));
-    EXPECT_EQ(surface.Pixel(8, 5), 7u);
-    EXPECT_EQ(surface.Pixel(9, 6), 7u);
-    EXPECT_EQ(surface.Pixel(5, 5), 9u);  // the frame, centred a little up and left of the box's edge
-    EXPECT_EQ(surface.Pixel(6, 3), 9u);
-    EXPECT_EQ(surface.Pixel(0, 0), 0u);
-    surface.ExpectGuardsKept();
-
-    TextSlot broken = text;
-    broken.bits.resize(broken.bits.size() - 1);
-    EXPECT_FALSE(DrawSurfaceText(canvas, broken, 7, 9));
-}
-
-// The tables' shapes in the shape colour, scaled; labels only in their modes; texts only when
-// shown and the tables draw text.
-TEST(SurfaceOverlays, DrawTheModesShapesWithTheirLabelsAndTheShownTexts) {
-    OverlayTables tables;
-    tables.widths = {.thick = 2, .thin = 2};
-    tables.drawMode = DRAW_PLAIN_OUTLINES;
-    tables.SetOutline(0, {Point{2, 2}, Point{10, 2}, Point{10, 6}, Point{2, 6}}, false);
-    tables.maxOutline = 0;
-    const SurfacePalette palette{.line = 1, .label = 2, .text = 3, .frame = 4};
-    const std::vector<TextSlot> labels{Glyphs(0, 0, 2, 2, {"##", "##"})};
-    std::vector<TextSlot> osd{Glyphs(6, 2, 4, 4, {"####", "####", "####", "####"})};
-    osd[0].shown = false;
-
-    TestSurface surface(12, 8, 48, kXrgb32);
-    DrawSurfaceOverlays(surface.Canvas(), tables, 24, 16, {labels, osd}, palette);
-    // Two video pixels wide, half a surface pixel each.
+// The two outermost rows and columns of the box are its frame, the glyphs inside it keep their
+// colour, the background keeps the picture, and what falls off the surface is cut.
+TEST(SurfaceText, FramesTheBoxAndWritesTheGlyphsInside) {
+    const MonoText text = Glyphs({"#......", ".......", "...#...", "..#....", ".......", "......#"});
+    TestSurface surface(10, 8, 40, kXrgb32);
+    DrawSurfaceText(surface.Canvas(), text, {1, 1}, 7, 9);
     EXPECT_EQ(surface.Art(),
-              ".####.......\n"
-              "#...#.......\n"
-              "#####.......\n"
-              "............\n"
-              "............\n"
-              "............\n"
-              "............\n"
-              "............\n");
-    EXPECT_EQ(surface.Pixel(3, 2), 1u);
+              "..........\n"
+              ".#######..\n"
+              ".#######..\n"
+              ".##.#.##..\n"
+              ".###..##..\n"
+              ".#######..\n"
+              ".#######..\n"
+              "..........\n");
+    EXPECT_EQ(surface.Pixel(1, 1), 9u);  // a glyph on the frame is the frame's
+    EXPECT_EQ(surface.Pixel(4, 3), 7u);
+    EXPECT_EQ(surface.Pixel(3, 4), 7u);
 
-    tables.drawMode = DRAW_QUADS;
-    tables.drawText = true;
-    osd[0].shown = true;
-    TestSurface second(12, 8, 48, kXrgb32);
-    DrawSurfaceOverlays(second.Canvas(), tables, 24, 16, {labels, osd}, palette);
-    EXPECT_EQ(second.Pixel(0, 0), 2u);  // the label
-    EXPECT_EQ(second.Pixel(7, 3), 3u);  // the title's glyphs
-    EXPECT_EQ(second.Pixel(5, 3), 4u);  // and its frame
-    EXPECT_EQ(second.Pixel(3, 2), 0u);  // no outlines in this mode
-    second.ExpectGuardsKept();
+    // One column before the surface: the frame's left edge is cut to one column.
+    TestSurface clipped(6, 8, 24, kXrgb32);
+    DrawSurfaceText(clipped.Canvas(), text, {-1, 5}, 7, 9);
+    EXPECT_EQ(clipped.Art(), "......\n......\n......\n......\n......\n######\n######\n#.#.##\n");
+    clipped.ExpectGuardsKept();
+
+    MonoText broken = text;
+    broken.bits.resize(broken.bits.size() - 1);
+    TestSurface untouched(10, 8, 40, kXrgb32);
+    DrawSurfaceText(untouched.Canvas(), broken, {1, 1}, 7, 9);
+    EXPECT_EQ(untouched.Pixel(1, 1), 0u);
+}
+
+// A marker's block follows the video's scale on the surface, rounded; the rectangle's frame is two
+// pixels inside the box, and the handles are discs of radius 3 on its corners and edge middles.
+TEST(SurfaceShapes, MarkersFramesAndHandlesCoverTheirPixels) {
+    struct Case {
+        SurfaceScale scale;
+        int size;
+        const char* art;
+    };
+    const Case markers[] = {
+        // 2 x 1 pixels: columns x - 1 .. x + 1, rows y - 1 .. y.
+        {{16, 8, 16, 8}, 2, "......\n..###.\n..###.\n......\n"},
+        // A video twice the surface doubles it: 4 x 2.
+        {{32, 16, 16, 8}, 2, ".#####\n.#####\n.#####\n.#####\n"},
+        // Half the surface: one pixel across and no row at all.
+        {{8, 4, 16, 8}, 1, "......\n......\n......\n......\n"},
+    };
+    for (const Case& marker : markers) {
+        TestSurface surface(6, 4, 24, kXrgb32);
+        DrawSurfaceMarker(surface.Canvas(), 1u, marker.scale, marker.size, {3, 2});
+        EXPECT_EQ(surface.Art(), marker.art) << marker.scale.videoWidth << " " << marker.size;
+    }
+
+    TestSurface frame(8, 7, 32, kXrgb32);
+    DrawSurfaceFrame(frame.Canvas(), 1u, 1, 1, 6, 6);
+    EXPECT_EQ(frame.Art(), "........\n.######.\n.######.\n.##..##.\n.##..##.\n.######.\n.######.\n");
+
+    TestSurface handles(17, 13, 68, kXrgb32);
+    DrawSelectionHandles(handles.Canvas(), 1u, 3, 3, 13, 9);
+    EXPECT_EQ(handles.Art(),
+              "...#....#....#...\n"
+              ".###############.\n"
+              ".###############.\n"
+              "#################\n"
+              ".###############.\n"
+              ".###############.\n"
+              "#######.#.#######\n"
+              ".###############.\n"
+              ".###############.\n"
+              "#################\n"
+              ".###############.\n"
+              ".###############.\n"
+              "...#....#....#...\n");
+    handles.ExpectGuardsKept();
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr Rgb kShapes{0x5E, 0xED, 0xFC};
+constexpr Rgb kFrame{0x10, 0x10, 0xEB};
+constexpr Rgb kGrey{0x80, 0x80, 0x80};
+// In a 320 x 240 window, the first row of the frame of a rectangle whose top is at 100 of 480.
+constexpr double kTopEdge = 50.5 / 239;
 
 // The middle of each quarter: top left, top right, bottom left, bottom right.
 bool ShowsQuarters(const CTestWindow& window, const Rgb (&quarters)[4]) {
@@ -32,7 +36,7 @@ protected:
             ASSERT_TRUE(config);
             ASSERT_EQ(config->SetRenderingMode(VMRMode_Renderless), S_OK);
             ASSERT_EQ(CAllocator7::Install(m_renderer->Filter(), window, m_presenter), S_OK);
-            m_presenter->Overlay().SetVideoSize(width, height);
+            m_presenter->SetVideoSize(width, height);
         });
     }
 
@@ -65,18 +69,53 @@ TEST_F(Presenter7Graph, ShowsEachPictureTheRightWayUpZoomedAndWithTheOverlays) {
     EXPECT_TRUE(LooksLike(window.PixelAt(0.9, 0.9), kGreen));
     m_presenter->SetZoomArea({});
 
-    m_presenter->Overlay().EditTables([](OverlayTables& tables) {
-        tables.drawMode = DRAW_PLAIN_OUTLINES;
-        tables.widths = {.thick = 8, .thin = 8};
-        tables.SetOutline(0, {Point{100, 100}, Point{540, 100}, Point{540, 380}, Point{100, 380}}, false);
-        tables.maxOutline = 0;
-    });
-    EXPECT_TRUE(Shows(window, picture, [&] { return LooksLike(window.PixelAt(0.5, 100.0 / 480), kShapes); }));
+    m_presenter->SetRectEditType(EDIT_ROI);
+    ASSERT_EQ(m_presenter->EditRectArr(-1, {.p1 = {100, 100}, .p4 = {540, 380}}), 0);
+    EXPECT_TRUE(Shows(window, picture, [&] { return LooksLike(window.PixelAt(0.5, kTopEdge), kShapes); }));
     EXPECT_TRUE(LooksLike(window.PixelAt(0.25, 0.25), kRed));
-    m_presenter->Overlay().SetEditable(false);
+    m_presenter->SetRectStatus(0);
     EXPECT_TRUE(Shows(window, picture, [&] {
-        return LooksLike(window.PixelAt(0.5, 100.0 / 480), Rgb{0x7C, 0x7C, 0x7C});
+        return LooksLike(window.PixelAt(0.5, kTopEdge), Rgb{0x7C, 0x7C, 0x7C});
     }));
+}
+
+// A rebuilt graph's presenter shows what the page drew and placed on the one before, at its own
+// video size, and the title's glyphs come from GDI's one-bit rendering.
+TEST_F(Presenter7Graph, ANewPresenterTakesOverTheRegionsAndTheOSD) {
+    CTestWindow window(320, 240);
+    ASSERT_NO_FATAL_FAILURE(Build(window.Video(), 640, 480));
+    const Rgb grey[4] = {kGrey, kGrey, kGrey, kGrey};
+    const auto small = MakeRgbQuarters(640, 480, grey);
+    ASSERT_TRUE(Shows(window, small, [&] { return ShowsQuarters(window, grey); }));
+    m_presenter->SetRectEditType(EDIT_ROI);
+    ASSERT_EQ(m_presenter->EditRectArr(-1, {.p1 = {100, 100}, .p4 = {540, 380}}), 0);
+    m_presenter->EditOSD([](COSDRenderer7& osd) {
+        osd.SetTitleText(0, L"VMR7", 4);
+        return osd.ShowTitle(0, true, {320, 240}, 48);
+    });
+    EXPECT_TRUE(Shows(window, small, [&] { return LooksLike(window.PixelAt(0.5, kTopEdge), kShapes); }));
+    const Box title = m_presenter->EditOSD([](COSDRenderer7& osd) { return *osd.GetTitlePos(0); });
+    EXPECT_EQ(title.x, 320);
+    EXPECT_GT(title.width, 48);
+
+    ComPtr<CAllocator7> previous = m_presenter;
+    TearDownGraph();
+    ASSERT_NO_FATAL_FAILURE(Build(window.Video(), 1280, 960));
+    m_presenter->TakeOverFrom(*previous);
+    previous.Reset();
+    EditRect rect;
+    ASSERT_EQ(m_presenter->GetRectArr(0, rect), 0);
+    EXPECT_TRUE(rect.used);
+    EXPECT_EQ(rect.p1, (Point{200, 200}));
+    EXPECT_EQ(rect.p4, (Point{1080, 760}));
+    const auto large = MakeRgbQuarters(1280, 960, grey);
+    EXPECT_TRUE(Shows(window, large, [&] { return LooksLike(window.PixelAt(0.5, kTopEdge), kShapes); }));
+    const Box moved = m_presenter->EditOSD([](COSDRenderer7& osd) { return *osd.GetTitlePos(0); });
+    EXPECT_EQ(moved.x, 640);
+    EXPECT_EQ(moved.y, 480);
+    // The title's frame, one surface column left of its box.
+    const double frameX = 159.5 / 319, frameY = 120.5 / 239;
+    EXPECT_TRUE(Shows(window, large, [&] { return LooksLike(window.PixelAt(frameX, frameY), kFrame); }));
 }
 
 TEST_F(Presenter7Graph, LivesAsLongAsItsLastHolderAndIsFreedOnce) {
