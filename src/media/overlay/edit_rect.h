@@ -49,6 +49,15 @@ struct EditRect {
     Point p3;
     Point p4;
     int32_t extra = -1;  // a line's DetectDirection
+
+    // The other's points, and its extra when it gives one.
+    void TakePoints(const EditRect& other) {
+        p1 = other.p1;
+        p2 = other.p2;
+        p3 = other.p3;
+        p4 = other.p4;
+        if (other.extra >= 0) extra = other.extra;
+    }
 };
 
 // What the decoder draws for the current tool.

@@ -24,6 +24,28 @@ private:
     HGDIOBJ m_hPrevious;
 };
 
+// The header of a bitmap whose rows run bottom-up, as every text renderer reads them back.
+inline BITMAPINFOHEADER BottomUpHeader(int width, int height, int bitsPerPixel) {
+    return {.biSize = sizeof(BITMAPINFOHEADER),
+            .biWidth = width,
+            .biHeight = height,
+            .biPlanes = 1,
+            .biBitCount = static_cast<WORD>(bitsPerPixel),
+            .biCompression = BI_RGB};
+}
+
+// A 1-bit header with its two colours: 0 black, 1 white.
+struct MonochromeInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+};
+
+inline MonochromeInfo MonochromeOf(int width, int height) {
+    MonochromeInfo info{.header = BottomUpHeader(width, height, 1)};
+    info.colours[1] = {.rgbBlue = 255, .rgbGreen = 255, .rgbRed = 255};
+    return info;
+}
+
 class CGdiFont {
 public:
     // A font with the defaults, not yet selected anywhere.

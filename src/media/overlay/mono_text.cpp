@@ -12,11 +12,6 @@ namespace {
 constexpr COLORREF kGlyph = RGB(0, 0, 0);
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 
-struct MonoBitmapInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[2];
-};
-
 }  // namespace
 
 std::optional<MonoText> RenderMonoText(std::wstring_view text, int fontHeight, int spacing, int extra) {
@@ -53,13 +48,7 @@ std::optional<MonoText> RenderMonoText(std::wstring_view text, int fontHeight, i
         return {};
     selected.Restore();
 
-    MonoBitmapInfo info{};
-    info.header = {.biSize = sizeof(BITMAPINFOHEADER),
-                   .biWidth = rendered.width,
-                   .biHeight = rendered.height,
-                   .biPlanes = 1,
-                   .biBitCount = 1,
-                   .biCompression = BI_RGB};
+    MonochromeInfo info = MonochromeOf(rendered.width, rendered.height);
     rendered.bits.resize(static_cast<size_t>(rendered.stride) * rendered.height);
     if (GetDIBits(dc.Get(), bitmap.Get(), 0, static_cast<UINT>(rendered.height), rendered.bits.data(),
                   reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) != rendered.height)

@@ -10,24 +10,6 @@ namespace {
 
 constexpr double kReferenceTimeUnits = 10'000'000.0;
 
-// A 1-bit header with its two colours: 0 black, 1 white.
-struct MonochromeInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[2];
-};
-
-MonochromeInfo MonochromeOf(OverlaySize size) {
-    MonochromeInfo info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = size.cx;
-    info.header.biHeight = size.cy;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 1;
-    info.header.biCompression = BI_RGB;
-    info.colours[1] = {.rgbBlue = 255, .rgbGreen = 255, .rgbRed = 255};
-    return info;
-}
-
 // Stops at a terminator within the length, as the caller's buffer may be shorter.
 size_t BoundedLength(const wchar_t* text, int length) {
     size_t count = 0;
@@ -130,7 +112,7 @@ bool COverlayController::RenderTitle(HDC dc) {
     if (!CanDraw() || extent.cx <= 0 || extent.cy <= 0) return false;
 
     // A DC fresh from CreateCompatibleDC holds a monochrome bitmap, so this one is monochrome too.
-    const MonochromeInfo info = MonochromeOf(m_textSize);
+    const MonochromeInfo info = MonochromeOf(m_textSize.cx, m_textSize.cy);
     const GdiObject<HBITMAP> bitmap(CreateDIBitmap(dc, &info.header, 0, nullptr, nullptr, DIB_RGB_COLORS));
     if (!bitmap) return false;
     GdiSelection selected(dc, bitmap.Get());

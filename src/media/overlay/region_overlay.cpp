@@ -171,11 +171,7 @@ int CRegionOverlay::EditRectArr(int index, const EditRect& rect) {
     }
     if (!entry.used) ++m_nUsed;
     entry.used = true;
-    entry.p1 = rect.p1;
-    entry.p2 = rect.p2;
-    entry.p3 = rect.p3;
-    entry.p4 = rect.p4;
-    if (rect.extra >= 0) entry.extra = rect.extra;
+    entry.TakePoints(rect);
     if (rect.selected) {
         SelectRect(index);
     } else {

@@ -274,11 +274,7 @@ int CSurfaceRegions::EditRectArr(int index, bool select, const EditRect& rect) {
     } else {
         entry.selected = false;
     }
-    entry.p1 = rect.p1;
-    entry.p2 = rect.p2;
-    entry.p3 = rect.p3;
-    entry.p4 = rect.p4;
-    if (rect.extra >= 0) entry.extra = rect.extra;
+    entry.TakePoints(rect);
     return index;
 }
 

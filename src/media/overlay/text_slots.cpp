@@ -29,12 +29,7 @@ bool RenderTextSlot(TextSlot& slot, std::wstring_view text, int fontHeight, int 
 
     // Bottom-up rows of 32-bit pixels, as the planes read them.
     BITMAPINFO info{};
-    info.bmiHeader = {.biSize = sizeof(BITMAPINFOHEADER),
-                      .biWidth = extent.cx,
-                      .biHeight = extent.cy,
-                      .biPlanes = 1,
-                      .biBitCount = 32,
-                      .biCompression = BI_RGB};
+    info.bmiHeader = BottomUpHeader(extent.cx, extent.cy, 32);
     void* pixels = nullptr;
     const GdiObject<HBITMAP> bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
     if (!bitmap || !pixels) return false;
