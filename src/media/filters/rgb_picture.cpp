@@ -7,6 +7,19 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 
+// The codec's own range, so that a full-range camera keeps its blacks and whites.
+bool UseRange(SwsContext& scaler, bool fullRange) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(&scaler, &inverse, &sourceRange, &table, &targetRange, &brightness,
+                                 &contrast, &saturation) < 0)
+        return false;
+    if (sourceRange == int{fullRange}) return true;
+    return sws_setColorspaceDetails(&scaler, inverse, fullRange, table, targetRange, brightness, contrast,
+                                    saturation) >= 0;
+}
+
 }  // namespace
 
 size_t RgbLayout::Bytes() const { return static_cast<size_t>(stride) * static_cast<size_t>(rows); }
@@ -26,7 +39,7 @@ bool RgbConverter::Convert(const PlanarPicture& picture, const RgbLayout& layout
         sws_getCachedContext(m_scaler.Release(), width, height, AV_PIX_FMT_YUV420P, width, height,
                              AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     m_scaler.Reset(scaler);
-    if (!scaler) return false;
+    if (!scaler || !UseRange(*scaler, picture.fullRange)) return false;
     // A picture smaller than the layout leaves black around it.
     if (width < layout.width || height < layout.rows) std::memset(buffer.data(), 0, layout.Bytes());
     uint8_t* top = buffer.data();

@@ -18,8 +18,8 @@ struct RgbLayout {
     bool FitsIn(size_t bufferBytes) const;
 };
 
-// Converts decoded pictures with the colours of studio-range BT.601, as the YV12 path's renderer
-// shows them.
+// Converts decoded pictures with the colours of BT.601, as the YV12 path's renderer shows them, in
+// the picture's own range.
 class RgbConverter {
 public:
     // Writes every pixel row of the layout: the picture the right way up where it reaches, black

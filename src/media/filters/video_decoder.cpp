@@ -45,7 +45,8 @@ PlanarPicture PictureOf(const AVFrame& frame) {
     return {.planes = {frame.data[0], frame.data[1], frame.data[2]},
             .lineSizes = {frame.linesize[0], frame.linesize[1], frame.linesize[2]},
             .width = frame.width,
-            .height = frame.height};
+            .height = frame.height,
+            .fullRange = frame.format == AV_PIX_FMT_YUVJ420P || frame.color_range == AVCOL_RANGE_JPEG};
 }
 
 VideoDecoder::VideoDecoder(VideoCodecType codec, int width, int height)

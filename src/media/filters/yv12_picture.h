@@ -13,6 +13,7 @@ struct PlanarPicture {
     std::array<int, 3> lineSizes{};
     int width = 0;
     int height = 0;
+    bool fullRange = false;  // luma and chroma over 0 to 255, not studio range
 };
 
 // The three planes of a YV12 buffer: Y, then Cr, then Cb, chroma rows half as long and half as many.

@@ -90,4 +90,23 @@ TEST(RgbConverter, WritesThePictureTheRightWayUpInTheLayout) {
     EXPECT_FALSE(converter.Convert(TwoColourPicture(16, 8).View(), {}, small));
 }
 
+// A full-range picture keeps its range: its grey of 235 stays 235, where studio range makes it white.
+TEST(RgbConverter, ConvertsFromThePicturesOwnRange) {
+    constexpr int kSize = 8;
+    const std::vector<uint8_t> luma(kSize * kSize, 235), chroma(kSize * kSize / 4, 128);
+    RgbConverter converter;
+    const RgbLayout layout{kSize, kSize * 4, kSize, false};
+    for (const auto& [fullRange, grey] : {std::pair{true, 235}, {false, 255}, {true, 235}}) {
+        const PlanarPicture picture{.planes = {luma.data(), chroma.data(), chroma.data()},
+                                    .lineSizes = {kSize, kSize / 2, kSize / 2},
+                                    .width = kSize,
+                                    .height = kSize,
+                                    .fullRange = fullRange};
+        std::vector<uint8_t> buffer(layout.Bytes());
+        ASSERT_TRUE(converter.Convert(picture, layout, buffer));
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(buffer[4 * 27 + channel], grey, 2) << fullRange << " " << channel;
+    }
+}
+
 }  // namespace
