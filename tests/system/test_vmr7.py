@@ -104,3 +104,80 @@ def test_a_rectangle_an_area_a_line_and_the_osd_are_drawn(desktop, playing):
     wait_until(lambda: shows_near(desktop, to_pixels(1750, 3500), SHAPES), what="the crossing line")
     # The area went with its tool.
     assert not shows_near(desktop, to_pixels(6500, 2250), SHAPES)
+
+
+def drawn(desktop, shapes=(), clear=(), labels=()):
+    """Whether one screenshot shows the shapes' colour at each of the points, not at the clear
+    ones, and the labels' colour at the others."""
+    image = desktop.screenshot().convert("RGB")
+    return (all(near(image.getpixel(point), SHAPES) for point in shapes)
+            and not any(near(image.getpixel(point), SHAPES) for point in clear)
+            and all(near(image.getpixel(point), TEXT, 30) for point in labels))
+
+
+# The picture, the window and the drawing surface are all 640 x 360, so page units map to pixels
+# as they do to the video: x / 10000 * 640, y / 10000 * 360.
+def test_the_shapes_stand_where_this_renderer_puts_them(desktop, playing):
+    host = playing
+    # A frame two pixels wide inside the box from (80, 90) to (240, 180), without corner blocks.
+    assert host.put_bROIOn(1).result == 0
+    assert host.addROIRect(1250, 2500, 2500, 2500).result == 0
+    wait_until(lambda: drawn(desktop,
+                             shapes=[(120, 90), (120, 91), (120, 179), (120, 180), (80, 112), (81, 112),
+                                     (239, 112), (240, 112)],
+                             clear=[(120, 89), (120, 92), (120, 178), (79, 112), (82, 112), (238, 112),
+                                    (78, 88), (84, 94)]),
+               what="the rectangle's frame")
+
+    # A selected four-point area from (320, 90) round to (320, 270): edges two pixels thick, markers
+    # of 4, and its number at p1, the highest of its points.
+    host.put_bROIOn(0)
+    host.put_RegionInvasion(1)
+    assert host.addRegionInvasion(-1, 5000, 2500, 8750, 2500, 8750, 7500, 5000, 7500).result == 0
+    wait_until(lambda: drawn(desktop,
+                             shapes=[(440, 89), (440, 90), (559, 180), (560, 180), (440, 269), (440, 270),
+                                     (562, 271)],
+                             clear=[(440, 88), (440, 91), (558, 180), (561, 180), (563, 270), (562, 272)],
+                             labels=[(320, 90), (321, 91)]),
+               what="the area's edges, markers and label")
+
+    # Three level lines drawn rightward at y = 180, one for each direction; the last is selected.
+    # Arrows are K = 20 long from each middle, their heads open; A lies above.
+    host.put_RegionInvasion(0)
+    host.put_BorderDetection(1)
+    for x1, x2, word in [(625, 3125, "AtoB"), (3750, 6250, "BtoA"), (6875, 9375, "both")]:
+        assert host.addBorderDetection(-1, x1, 5000, x2, 5000, word).result == 0
+    wait_until(lambda: drawn(desktop,
+                             # B's tip of the first, A's of the second, both of the selected third,
+                             # each a column left of the middle.
+                             shapes=[(119, 200), (319, 160), (519, 160), (520, 160), (519, 200), (520, 200)],
+                             # No arrow on the other sides, and none beyond the tips.
+                             clear=[(119, 160), (119, 165), (319, 200), (319, 195), (119, 203), (319, 157),
+                                    (519, 156), (519, 204)],
+                             # The side labels at their arrows' heads, the first line's own to its left.
+                             labels=[(115, 211), (116, 212), (324, 88), (325, 89), (515, 211), (524, 88),
+                                     (0, 180), (1, 181)]),
+               what="the crossing lines' arrows and labels")
+
+
+def test_a_new_picture_size_keeps_the_regions_and_the_osd(desktop, start_host, start_camera):
+    camera = start_camera(clip="h264-240p")
+    host = start_host("--without-vmr9")
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert host.put_bROIOn(1).result == 0
+    assert host.addROIRect(1250, 2500, 2500, 2500).result == 0
+    assert host.ShowOSD(0, 1, 5000, 7000, 0, 24, "标题").result == 0
+    title = host.getOSDTitlePos(0).outs
+    since = host.mark()
+    camera.options.clip = "h264-360p"
+    host.wait_message("VIDEO_RESTART", since=since)
+    wait_until(lambda: host.get_vWidth().out == 640, what="the new size")
+    desktop.wait_for_motion()
+    assert host.get_bROIOn().out == 1
+    assert host.getROIRectPos(0).outs == [1250, 2500, 2500, 2500]
+    assert host.getOSDTitlePos(0).outs[:2] == title[:2]
+    wait_until(lambda: drawn(desktop, shapes=[(120, 90), (120, 91)], clear=[(120, 92)]),
+               what="the rectangle on the new presenter")
+    x, y = to_pixels(*title[:2])
+    wait_until(lambda: shows_near(desktop, (x, y + 12), FRAME), what="the title on the new presenter")
