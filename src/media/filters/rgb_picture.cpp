@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int kBytesPerPixel = 4;
+// The scaler's vector code writes the pixels of a row in runs of this many, past a width between.
+constexpr int kScalerRun = 16;
 
 // The codec's own range, so that a full-range camera keeps its blacks and whites.
 bool UseRange(SwsContext& scaler, bool fullRange) {
@@ -50,7 +52,21 @@ bool RgbConverter::Convert(const PlanarPicture& picture, const RgbLayout& layout
     }
     const uint8_t* const source[4] = {picture.planes[0], picture.planes[1], picture.planes[2], nullptr};
     const int sourceLines[4] = {picture.lineSizes[0], picture.lineSizes[1], picture.lineSizes[2], 0};
-    uint8_t* const target[4] = {top, nullptr, nullptr, nullptr};
-    const int targetLines[4] = {lineSize, 0, 0, 0};
-    return sws_scale(scaler, source, sourceLines, 0, height, target, targetLines) == height;
+    if (width % kScalerRun == 0) {
+        uint8_t* const target[4] = {top, nullptr, nullptr, nullptr};
+        const int targetLines[4] = {lineSize, 0, 0, 0};
+        return sws_scale(scaler, source, sourceLines, 0, height, target, targetLines) == height;
+    }
+    // The scaler writes whole runs of pixels: a row of another width goes through rows of room.
+    const int roomy = (width / kScalerRun + 1) * kScalerRun * kBytesPerPixel;
+    m_rows.resize(static_cast<size_t>(roomy) * height);
+    uint8_t* const target[4] = {m_rows.data(), nullptr, nullptr, nullptr};
+    const int targetLines[4] = {roomy, 0, 0, 0};
+    if (sws_scale(scaler, source, sourceLines, 0, height, target, targetLines) != height) return false;
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(top + static_cast<ptrdiff_t>(row) * lineSize,
+                    m_rows.data() + static_cast<size_t>(row) * roomy,
+                    static_cast<size_t>(width) * kBytesPerPixel);
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "media/filters/yv12_picture.h"
 #include "platform/ffmpeg.h"
@@ -29,4 +30,5 @@ public:
 
 private:
     ScalerPtr m_scaler;
+    std::vector<uint8_t> m_rows;  // for a width that the scaler's runs do not fit
 };

@@ -66,6 +66,10 @@ TEST(RgbConverter, WritesThePictureTheRightWayUpInTheLayout) {
         {16, 8, {16, 96, 8, true}},    // a wider stride
         {16, 8, {16, 64, 12, true}},   // more rows than the picture
         {32, 16, {16, 64, 8, false}},  // a larger picture is cut
+        // Widths that the scaler's runs of 16 pixels do not fit, in rows with no room beyond.
+        {8, 8, {8, 32, 8, false}},
+        {26, 8, {26, 104, 8, true}},
+        {30, 8, {30, 120, 8, false}},
     };
     RgbConverter converter;
     for (const auto& c : cases) {
@@ -92,7 +96,7 @@ TEST(RgbConverter, WritesThePictureTheRightWayUpInTheLayout) {
 
 // A full-range picture keeps its range: its grey of 235 stays 235, where studio range makes it white.
 TEST(RgbConverter, ConvertsFromThePicturesOwnRange) {
-    constexpr int kSize = 8;
+    constexpr int kSize = 16;
     const std::vector<uint8_t> luma(kSize * kSize, 235), chroma(kSize * kSize / 4, 128);
     RgbConverter converter;
     const RgbLayout layout{kSize, kSize * 4, kSize, false};
@@ -102,10 +106,11 @@ TEST(RgbConverter, ConvertsFromThePicturesOwnRange) {
                                     .width = kSize,
                                     .height = kSize,
                                     .fullRange = fullRange};
-        std::vector<uint8_t> buffer(layout.Bytes());
-        ASSERT_TRUE(converter.Convert(picture, layout, buffer));
+        std::vector<uint8_t> buffer(layout.Bytes() + 64, 0xEE);
+        ASSERT_TRUE(converter.Convert(picture, layout, std::span(buffer).first(layout.Bytes())));
         for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(buffer[4 * 27 + channel], grey, 2) << fullRange << " " << channel;
+            EXPECT_NEAR(buffer[4 * (5 * kSize + 5) + channel], grey, 2) << fullRange << " " << channel;
+        for (size_t i = layout.Bytes(); i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE);
     }
 }
 
