@@ -142,6 +142,8 @@ public:
     std::atomic<bool> m_bPaused = false;       // playback: the page paused it
     std::atomic<bool> m_bFinished = false;     // playback: the camera has sent all of the recording
     std::atomic<bool> m_bSeekPending = false;  // playback: no frame of the requested time yet
+    // Playback: the camera has answered this connection's request, so the page's play requests may follow.
+    std::atomic<bool> m_bPlaySessionOpen = false;
     std::atomic<bool> m_bStepMode = false;     // playback: one picture at a time
     std::atomic<bool> m_bVideoStep = false;    // playback: the next picture may go
     std::atomic<bool> m_bAudioStep = false;    // playback: the next sound may go

@@ -17,6 +17,7 @@ public:
     void Pause(uint32_t milliseconds) override { m_thread.Pause(milliseconds); }
     void OnSessionStarted(int32_t sessionId) override {
         (m_kind == SESSION_PLAYBACK ? m_owner.m_nSessionId : m_owner.m_nPreviewSessionId) = sessionId;
+        if (m_kind == SESSION_PLAYBACK) m_owner.m_bPlaySessionOpen = true;
         m_owner.Post(WM_PLAYER_CONNECT_STATUS, STREAM_ERR_NONE);
     }
     void OnFinished() override { m_owner.m_bFinished = true; }
@@ -79,8 +80,10 @@ void CVKCamSock::PreviewReceiveLoop() {
 
 void CVKCamSock::PlaybackReceiveLoop() {
     m_bFinished = false;
+    m_bPlaySessionOpen = false;
     MultipartHost host(*this, SESSION_PLAYBACK);
     const SessionEnd end = RunStreamSession(m_sock, MultipartSettings(SESSION_PLAYBACK), m_key, host);
+    m_bPlaySessionOpen = false;
     // A stop is no failure; once the recording has been sent, or while paused, the pumps report.
     if (m_channelThreads[CHANNEL_DIRECT].Stopping()) {
         Post(WM_PLAYER_CONNECT_STATUS, STREAM_ERR_NONE);
@@ -128,9 +131,10 @@ void CVKCamSock::SetPlaybackScale(std::optional<std::string_view> scale) {
     if (scale) m_config.m_szScale = std::string(scale->substr(0, kMaxScaleLength));
 }
 
-// The camera plays H.264 and H.265 recordings only.
+// The camera plays H.264 and H.265 recordings only, and takes a play request only within a session
+// that it has opened: one sent on a new connection before its own request breaks that session.
 bool CVKCamSock::AcceptsPlayRequests() const {
-    if (!m_config.m_bPlayback) return false;
+    if (!m_config.m_bPlayback || !m_bPlaySessionOpen) return false;
     CAutoLock lock(m_csQueue);
     const VideoCodecType codec = m_probe.Video().codec;
     return codec == VIDEO_CODEC_H264 || codec == VIDEO_CODEC_H265;

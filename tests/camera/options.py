@@ -16,6 +16,7 @@ class Options:
     status: int = 200  # the answer to a correct login
     error_code: int = 0  # in the response to a multipart request
     session_id: int | None = 4711  # None: the response and the camera's parts name no session
+    answer_delay: float = 0  # seconds before the camera answers a login
 
     # Encryption of multipart media.
     key_user: str | None = None  # None: no encryption; "none": with the fallback password

@@ -5,6 +5,7 @@ import functools
 import io
 import socket
 import threading
+import time
 
 from . import clips, parts, scene, tones
 from .connection import Connection, ProtocolError
@@ -156,8 +157,11 @@ class Camera:
             self._route(connection)
 
     def _route(self, connection):
-        while not self._doorman.admits(head := connection.read_head()):
+        head = connection.read_head()
+        time.sleep(self.options.answer_delay)
+        while not self._doorman.admits(head):
             self._answer(connection, _UNAUTHORIZED, {"WWW-Authenticate": self._doorman.challenge()})
+            head = connection.read_head()
         if self.options.status != _OK:
             self._answer(connection, self.options.status, {})
         elif head.method == "GET" and head.path in _STREAM_PATHS:

@@ -265,3 +265,23 @@ def test_a_playback_can_be_recorded_and_snapped_into_the_playback_folders(deskto
     host.SnapShot("")
     host.wait_message("SNAPSHOT_RESULT", wparam=0, since=since)
     assert desktop.native_path(host.getFileStoragePath(3).out).parent.name == "playbackpics"
+
+
+
+def test_play_requests_wait_until_a_new_connection_has_its_session(desktop, host, start_camera):
+    """The page stops the playback, starts it again and keeps changing the scale while the camera takes
+    its time to answer the new connection's login: a play request sent there before the connection's
+    own request breaks the login and the session."""
+    camera = start_camera()
+    start_playback(host, camera, START)
+    desktop.wait_for_motion(count=2)
+    camera.options.answer_delay = 1.0
+    host.StopVideo()  # keeps the stream object, and what it learnt of the stream
+    assert host.setPlaybackChn(0, 0).outs == [0]
+    assert host.playback().result == 0
+    ends = time.monotonic() + 3
+    while time.monotonic() < ends:
+        host.setPlaybackScale("1/1")
+        time.sleep(0.05)
+    wait_until(lambda: len(camera.accepted("playback")) == 2, what="the second session")
+    desktop.wait_for_motion(count=2)
