@@ -44,9 +44,9 @@ def rates_shown(desktop, players, seconds):
     return rates
 
 
-def memory(host, build):
-    """Private bytes, resident bytes and the address space that a 32-bit host runs out of: the first
-    2 GB for the 32-bit build, all of it for the 64-bit one."""
+def memory(host):
+    """Private bytes, resident bytes and the first 2 GB of address space, which a 32-bit host that is
+    not large-address-aware has (the 64-bit build is not held to it)."""
     private = host.stats().outs[0]
     pid = program_process(host.process.pid)
     try:
@@ -54,8 +54,7 @@ def memory(host, build):
             resident = int(pages.read().split()[1]) * 4096
     except OSError:
         resident = 0
-    total, low = address_space(pid)
-    return private, resident, low if build == "win32" else total
+    return private, resident, address_space(pid)[1]
 
 
 def play(host, index, camera):
@@ -70,32 +69,36 @@ def play(host, index, camera):
 
 def measure(desktop, build, players):
     with Camera() as camera, Host(desktop, "--players", str(players), build=build) as host:
-        idle = memory(host, build)
-        peak = idle[2]
-        steps = []
+        idle = memory(host)
+        steps, spaces = [], [idle[2]]
         for index in range(players):
-            before = memory(host, build)
+            before = memory(host)
             play(host, index, camera)
             desktop.wait_for_motion(tile(index, players), timeout=60)
             time.sleep(1)
-            after = memory(host, build)
+            after = memory(host)
             steps.append(after[0] - before[0])
-            peak = max(peak, after[2])
+            spaces.append(after[2])
         time.sleep(WARM_UP)
         rates = rates_shown(desktop, players, SECONDS)
-        playing = memory(host, build)
-        peak = max(peak, playing[2])
-    private, resident, space = ((playing[i] - idle[i]) / players / MB for i in range(3))
+        playing = memory(host)
+        spaces.append(playing[2])
+    private, resident = ((playing[i] - idle[i]) / players / MB for i in range(2))
+    # The first player brings what the platform maps once, Direct3D's rasterizer and its threads.
+    further = statistics.median(b - a for a, b in zip(spaces[1:-2], spaces[2:-1])) / MB if players > 1 else 0
     name = f"{players} players of 640 x 360 at 25 a second in one process, {build}"
-    return [
+    rows = [
         (f"{name}: memory added per player",
          f"{private:.1f} MB private, {resident:.1f} MB resident (each step {min(steps) / MB:.1f} to "
          f"{max(steps) / MB:.1f} MB)", "", ""),
-        (f"{name}: address space{' below 2 GB' if build == 'win32' else ''}, per player and the process's peak",
-         f"{space:.1f} MB per player, peak {peak / MB:.0f} MB", "", "2048 MB" if build == "win32" else ""),
         (f"{name}: pictures shown a second per player, median (least)",
          f"{statistics.median(rates):.1f} ({min(rates):.1f})", "", "25"),
     ]
+    if build == "win32":
+        rows.insert(1, (f"{name}: address space below 2 GB: idle, the first player, each further one, peak",
+                        f"{spaces[0] / MB:.0f} MB, +{(spaces[1] - spaces[0]) / MB:.0f} MB, +{further:.1f} MB, "
+                        f"{max(spaces) / MB:.0f} MB", "", "peak under 2048 MB"))
+    return rows
 
 
 def bench_players(desktop):
