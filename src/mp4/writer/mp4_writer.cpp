@@ -72,8 +72,9 @@ Mp4Result WriteSlice(Mp4WriterContext& ctx, ByteSpan unit, int64_t timeMs, bool 
         if (!set->empty()) size += 4 + set->size();
     }
     if (ctx.DataEnd() + size + ctx.audioBytes > kMp4MaxOffset) return MP4_FAILED;
-    // Never into the only valid `moov`: a new one goes further on first.
-    if (ctx.moovStart != 0 && ctx.DataEnd() + size > ctx.moovStart && mp4_checkpoint(&ctx, size) != MP4_OK)
+    // Never into a live moov: a new one goes further on first.
+    if (ctx.FirstLiveMoov() != 0 && ctx.DataEnd() + size > ctx.FirstLiveMoov() &&
+        mp4_checkpoint(&ctx, size) != MP4_OK)
         return MP4_FAILED;
 
     BoxWriter& w = ctx.w;

@@ -24,6 +24,11 @@ enum Mp4Result : int32_t { MP4_OK = 0, MP4_FAILED = -1 };
 // Neither the mdat size nor the chunk offsets can reach past this.
 inline constexpr uint64_t kMp4MaxOffset = 0xFFFFFFFF;
 
+// Where a moov box lies in the file.
+struct Mp4MoovSpot {
+    uint64_t start = 0, end = 0;
+};
+
 struct Mp4WriterContext {
     std::unique_ptr<Mp4Output> mainFile;
     std::unique_ptr<Mp4Output> audioFile;
@@ -44,7 +49,9 @@ struct Mp4WriterContext {
     int64_t lastCheckpointTime = 0;
     uint32_t bytesSinceCheckpoint = 0;
     uint32_t largestCheckpointAmount = 0;
-    uint64_t moovStart = 0, moovEnd = 0;  // the valid checkpoint's; 0 before the first
+    // The moovs that the mdat size may lead a reader to: none before the first checkpoint, one, or
+    // two while it is unknown whether a new mdat size reached the file. Nothing is written over them.
+    std::vector<Mp4MoovSpot> liveMoovs;
 
     Mp4AudioType audioType = MP4_AUDIO_AAC;
     std::vector<Mp4Sample> audioSamples;
@@ -57,6 +64,8 @@ struct Mp4WriterContext {
     Mp2Encoder encoder;
 
     uint64_t DataEnd() const { return mdatPosition + 8 + mdatPayload; }
+    // Where the data must stop; 0 without a live moov.
+    uint64_t FirstLiveMoov() const;
 };
 
 // Null for a bad size, audio type or kind (2 or 4), or a missing output.
@@ -69,8 +78,8 @@ Mp4Result mp4_writer_put_nal(Mp4WriterContext* ctx, ByteSpan unit, int64_t timeM
 
 Mp4Result mp4_write_pcm_h264(const uint8_t* data, int length, int timeMs, Mp4WriterContext* ctx);
 
-// Writes a video-only `moov` that leaves room for `room` more bytes of data; MP4_FAILED leaves the
-// previous checkpoint the valid one.
+// Writes a video-only `moov` that leaves room for the reserve, or for `room` more bytes of data when
+// that is more; MP4_FAILED leaves the previous checkpoint the valid one.
 Mp4Result mp4_checkpoint(Mp4WriterContext* ctx, uint64_t room);
 
 // Finalises the file and frees the context.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "mp4/writer/moov_placement.h"
 #include "mp4/writer/mp4_writer.h"
 #include "mp4/writer/sample_timing.h"
 
@@ -8,17 +9,6 @@ namespace {
 
 constexpr uint32_t kLoneVideoDelta = 40;  // one picture at 25 a second
 constexpr uint32_t kAacFrameSamples = 1024;
-
-// Measures what a box would take, without writing it.
-class CountingOutput final : public Mp4Output {
-public:
-    bool Write(ByteSpan) override { return true; }
-    bool Seek(uint64_t) override { return true; }
-    std::optional<uint64_t> Position() override { return 0; }
-    size_t Read(std::span<uint8_t>) override { return 0; }
-    bool Flush() override { return true; }
-    bool Close() override { return true; }
-};
 
 uint32_t EmptyEdit(int64_t trackStart, int64_t otherStart) {
     if (otherStart < 0 || otherStart >= trackStart) return 0;
@@ -98,46 +88,27 @@ bool DescribeMovie(const Mp4WriterContext& ctx, size_t videoCount, bool withAudi
     return true;
 }
 
-Mp4Result mp4_checkpoint(Mp4WriterContext* ctx, uint64_t room) {
-    const size_t complete = ctx->videoSamples.size() - (ctx->pictureOpen ? 1 : 0);
+namespace {
+
+// Places the checkpoint at `at`, or through a copy further on when a live moov is in the way.
+Mp4Result CheckpointAt(Mp4WriterContext& ctx, uint64_t at) {
+    const size_t complete = ctx.videoSamples.size() - (ctx.pictureOpen ? 1 : 0);
     Mp4MovieParts parts;
-    if (complete == 0 || !DescribeMovie(*ctx, complete, false, 0, parts)) return MP4_FAILED;
+    if (complete == 0 || !DescribeMovie(ctx, complete, false, 0, parts)) return MP4_FAILED;
+    const bool placed = PlaceMoov(ctx, parts.movie, at, false);
+    ReturnToData(ctx);
+    return placed ? MP4_OK : MP4_FAILED;
+}
 
-    // The new `moov` never overlaps the valid one: until the mdat size is rewritten, the old one
-    // is what a reader finds.
+}  // namespace
+
+Mp4Result mp4_checkpoint(Mp4WriterContext* ctx, uint64_t room) {
     const uint64_t p = ctx->DataEnd();
-    const uint64_t limit = ctx->mdatPosition + kMp4MaxOffset;
-    uint64_t q = std::min(p + static_cast<uint64_t>(ctx->largestCheckpointAmount) * 3 / 2, limit);
-    q = std::max(q, p + room);
-    if (ctx->moovEnd != 0) {
-        q = std::max(q, ctx->moovEnd);
-        if (q > ctx->moovEnd && q - ctx->moovEnd < 8) q = ctx->moovEnd + 8;
-    }
-    if (q > limit) return MP4_FAILED;
-
-    BoxWriter& w = ctx->w;
-    const int32_t errorsBefore = ctx->errorSum;
-    if (ctx->moovEnd != 0 && q > ctx->moovEnd) {
-        // The bytes between the two are no box of their own yet.
-        SeekWriter(w, ctx->moovEnd);
-        WriteFreeHeader(w, static_cast<uint32_t>(q - ctx->moovEnd));
-    }
-    SeekWriter(w, q);
-    WriteMoov(w, parts.movie);
-    const uint64_t moovEnd = w.position;
-    CountFailure(w, ctx->mainFile->Flush());
-    if (ctx->errorSum != errorsBefore) {
-        ReturnToData(*ctx);
-        return MP4_FAILED;
-    }
-    SeekWriter(w, ctx->mdatPosition);
-    PutU32(w, static_cast<uint32_t>(q - ctx->mdatPosition));
-    CountFailure(w, ctx->mainFile->Flush());
-    // Should the new size not have arrived, either `moov` may be the valid one: keep clear of both.
-    if (ctx->errorSum == errorsBefore || ctx->moovStart == 0) ctx->moovStart = q;
-    ctx->moovEnd = moovEnd;
-    ReturnToData(*ctx);
-    return ctx->errorSum == errorsBefore ? MP4_OK : MP4_FAILED;
+    const uint64_t reserve = static_cast<uint64_t>(ctx->largestCheckpointAmount) * 3 / 2;
+    // The next data overwrites the reserve and, when it runs longer, the checkpoint once a newer
+    // one has taken its place.
+    const uint64_t at = std::max(std::min(p + reserve, ctx->mdatPosition + kMp4MaxOffset), p + room);
+    return CheckpointAt(*ctx, at);
 }
 
 Mp4Result mp4_writer_close(Mp4WriterContext* ctx) {
@@ -148,25 +119,17 @@ Mp4Result mp4_writer_close(Mp4WriterContext* ctx) {
     const uint64_t p = ctx->DataEnd();
     Mp4MovieParts parts;
     if (!DescribeMovie(*ctx, ctx->videoSamples.size(), true, p, parts)) return MP4_FAILED;
-    // The audio and the final `moov` take the place after the video: when that would reach the
-    // checkpoint's `moov`, a new checkpoint goes beyond them first.
-    CountingOutput counter;
-    int32_t ignored = 0;
-    BoxWriter dryRun{&counter, &ignored, 0};
-    WriteMoov(dryRun, parts.movie);
-    const uint64_t room = ctx->audioBytes + dryRun.position + 8;
-    if (ctx->moovStart != 0 && p + room > ctx->moovStart) mp4_checkpoint(ctx, room);
+    // The audio goes after the video: when it would reach the live checkpoint, a last one behind
+    // it and the final moov goes first.
+    const uint64_t moovAt = p + ctx->audioBytes;
+    if (!ClearOfLiveMoovs(*ctx, p, ctx->audioBytes))
+        CheckpointAt(*ctx, std::max(BehindLiveMoovs(*ctx), moovAt + MeasureMoov(parts.movie) + 8));
     if (ctx->dataPositionLost) ReturnToData(*ctx);
 
     BoxWriter& w = ctx->w;
     CopyFrom(w, *ctx->audioFile, ctx->audioBytes);
     ctx->mdatPayload += ctx->audioBytes;
-    WriteMoov(w, parts.movie);
-    const uint64_t freeStart = w.position;
-    WriteFreeHeader(w, static_cast<uint32_t>(std::max(w.end, freeStart + 8) - freeStart));
-    CountFailure(w, ctx->mainFile->Flush());
-    SeekWriter(w, ctx->mdatPosition);
-    PutU32(w, static_cast<uint32_t>(8 + ctx->mdatPayload));
+    PlaceMoov(*ctx, parts.movie, moovAt, true);
     CountFailure(w, ctx->mainFile->Close());
     ctx->mainFile.reset();
     return ctx->errorSum == 0 ? MP4_OK : MP4_FAILED;

@@ -26,9 +26,16 @@ Bytes MakeClip(VideoCodecType codec, int seconds) {
             ? "-c:v libx265 -preset ultrafast -x265-params "
               "log-level=error:bframes=0:keyint=25:open-gop=1:slices=3 -f hevc"
             : "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 25 -x264-params slices=4 -f h264";
-    const ProgramResult run = RunProgram("ffmpeg -nostdin -v error " + source + " " + coding + " -");
-    const ByteSpan bytes = AsBytes(run.out);
-    return Bytes(bytes.begin(), bytes.end());
+    return ProgramOutput("ffmpeg -nostdin -v error " + source + " " + coding + " -");
+}
+
+// A camera that watches a still scene: a tiny picture that changes once a second and a key
+// picture every ten seconds, so that the moov soon outgrows the data between checkpoints.
+Bytes MakeStillClip(int seconds) {
+    return ProgramOutput(
+        Format("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x32:rate=1:duration=%d -r 25 "
+               "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 250 -f h264 -",
+               seconds));
 }
 
 std::vector<Bytes> MakeAdtsFrames(int rate, int channels, int seconds, int bitRate = 64000) {
@@ -122,46 +129,73 @@ TEST(Mp4Writer, DecodesToThePicturesThatWentInWithTheAudioOnTheirTimes) {
 }
 
 // Cut the writer off at many moments and let ffmpeg read what is on disk: from the first
-// checkpoint on, it always plays the first pictures, up to a checkpoint at least.
+// checkpoint on, it always plays the first pictures, up to a checkpoint at least. Whole, the file
+// holds no more than its media, the reserve and two moovs.
 TEST(Mp4Writer, ACutFilePlaysUpToACheckpoint) {
-    TempDir dir;
-    const Bytes clip = MakeClip(VIDEO_CODEC_H264, 14);
-    WriteFileBytes(dir.Path("clip.es"), clip);
-    const DecodedPictures reference = DecodePictures(dir.Path("clip.es"));
-    auto file = std::make_shared<MemoryFile>();
-    Mp4Handle* mp4 = mp4_create_on(MemoryOutput(file), MemoryOutput(std::make_shared<MemoryFile>()), 160, 120,
-                                   2, MP4_AUDIO_AAC);
-    ASSERT_TRUE(mp4);
-    // Loud audio, so that it and the final moov need more room than the last checkpoint left.
-    Record(mp4, AccessUnits(VIDEO_CODEC_H264, clip), {0, 48000, MakeAdtsFrames(48000, 2, 14, 512000)});
-    ASSERT_EQ(mp4_close(mp4), MP4_OK);
+    const struct {
+        const char* name;
+        Bytes clip;
+        int width, height;
+        Feed audio;
+    } cases[] = {
+        // Loud audio, so that it and the final moov need more room than the last checkpoint left.
+        {"busy", MakeClip(VIDEO_CODEC_H264, 14), 160, 120, {0, 48000, MakeAdtsFrames(48000, 2, 14, 512000)}},
+        // Silent, so that the final moov is hardly larger than the checkpoints'.
+        {"still", MakeStillClip(90), 32, 32, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFileBytes(dir.Path("clip.es"), c.clip);
+        const DecodedPictures reference = DecodePictures(dir.Path("clip.es"));
+        auto file = std::make_shared<MemoryFile>();
+        Mp4Handle* mp4 = mp4_create_on(MemoryOutput(file), MemoryOutput(std::make_shared<MemoryFile>()),
+                                       c.width, c.height, 2, MP4_AUDIO_AAC);
+        ASSERT_TRUE(mp4);
+        Record(mp4, AccessUnits(VIDEO_CODEC_H264, c.clip), c.audio);
+        const uint64_t reserve = uint64_t{mp4->writer->largestCheckpointAmount} * 3 / 2;
+        ASSERT_EQ(mp4_close(mp4), MP4_OK);
 
-    // The moments around each change of the mdat size, and many between.
-    constexpr uint64_t kMdatSizeAt = 40;
-    std::vector<size_t> cuts;
-    for (size_t i = 0; i < file->log.size(); ++i) {
-        const auto& [position, bytes] = file->log[i];
-        if (position != kMdatSizeAt || bytes.size() != 4 || ReadBigEndian<uint32_t>(bytes, 0) == 0) continue;
-        for (const size_t cut : {i, i + 1, i + 2}) cuts.push_back(cut);
-    }
-    ASSERT_GE(cuts.size(), 9u);
-    const size_t first = cuts[1];
-    for (size_t step = 0; step < 40; ++step) cuts.push_back(first + (file->log.size() - first) * step / 40);
-    std::sort(cuts.begin(), cuts.end());
+        // The moments around each change of the mdat size (of some ten in a long file), and
+        // many between.
+        constexpr uint64_t kMdatSizeAt = 40;
+        std::vector<size_t> changes;
+        for (size_t i = 0; i < file->log.size(); ++i) {
+            const ByteSpan bytes = file->Written(file->log[i]);
+            if (file->log[i].position == kMdatSizeAt && bytes.size() == 4 &&
+                ReadBigEndian<uint32_t>(bytes, 0) != 0)
+                changes.push_back(i);
+        }
+        ASSERT_GE(changes.size(), 3u);
+        std::vector<size_t> cuts;
+        for (size_t j = 0; j < changes.size(); j += std::max<size_t>(1, changes.size() / 10)) {
+            for (const size_t cut : {changes[j], changes[j] + 1, changes[j] + 2}) cuts.push_back(cut);
+        }
+        const size_t first = changes[0] + 1;
+        for (size_t step = 0; step < 40; ++step)
+            cuts.push_back(first + (file->log.size() - first) * step / 40);
+        std::sort(cuts.begin(), cuts.end());
 
-    size_t played = 0;
-    for (const size_t cut : cuts) {
-        if (cut < first) continue;
-        SCOPED_TRACE(cut);
-        WriteFileBytes(dir.Path("cut.mp4"), file->CutAfter(cut));
-        const DecodedPictures decoded = DecodePictures(dir.Path("cut.mp4"));
-        EXPECT_EQ(decoded.errors, "");
-        ASSERT_LE(decoded.hashes.size(), reference.hashes.size());
-        EXPECT_TRUE(std::equal(decoded.hashes.begin(), decoded.hashes.end(), reference.hashes.begin()));
-        EXPECT_GE(decoded.hashes.size(), std::max<size_t>(played, 100));
-        played = std::max(played, decoded.hashes.size());
+        size_t played = 0;
+        for (const size_t cut : cuts) {
+            if (cut < first) continue;
+            SCOPED_TRACE(cut);
+            WriteFileBytes(dir.Path("cut.mp4"), file->CutAfter(cut));
+            const DecodedPictures decoded = DecodePictures(dir.Path("cut.mp4"));
+            EXPECT_EQ(decoded.errors, "");
+            ASSERT_LE(decoded.hashes.size(), reference.hashes.size());
+            EXPECT_TRUE(std::equal(decoded.hashes.begin(), decoded.hashes.end(), reference.hashes.begin()));
+            EXPECT_GE(decoded.hashes.size(), std::max<size_t>(played, 100));
+            played = std::max(played, decoded.hashes.size());
+        }
+        EXPECT_EQ(played, reference.hashes.size());
+
+        const Bytes& whole = file->bytes;
+        const uint64_t moovAt = kMdatSizeAt + ReadBigEndian<uint32_t>(whole, kMdatSizeAt);
+        const uint64_t moov = ReadBigEndian<uint32_t>(whole, moovAt);
+        EXPECT_LE(whole.size(), moovAt + reserve + 2 * moov + 16)
+            << "reserve " << reserve << ", moov " << moov;
     }
-    EXPECT_EQ(played, reference.hashes.size());
 }
 
 }  // namespace

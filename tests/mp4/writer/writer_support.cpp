@@ -39,7 +39,8 @@ public:
         Bytes& data = m_file->bytes;
         if (data.size() < m_position + bytes.size()) data.resize(m_position + bytes.size());
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<ptrdiff_t>(m_position));
-        m_file->log.emplace_back(m_position, Bytes(bytes.begin(), bytes.end()));
+        m_file->log.push_back({m_position, m_file->logged.size(), bytes.size()});
+        Append(m_file->logged, bytes);
         m_position += bytes.size();
         return true;
     }
@@ -80,7 +81,8 @@ private:
 Bytes MemoryFile::CutAfter(size_t count) const {
     Bytes cut;
     for (size_t i = 0; i < count && i < log.size(); ++i) {
-        const auto& [position, written] = log[i];
+        const uint64_t position = log[i].position;
+        const ByteSpan written = Written(log[i]);
         if (cut.size() < position + written.size()) cut.resize(position + written.size());
         std::copy(written.begin(), written.end(), cut.begin() + static_cast<ptrdiff_t>(position));
     }
@@ -132,6 +134,12 @@ ProgramResult RunProgram(const std::string& command) {
     result.err = AsText(ReadFileBytes(errPath));
     unlink(errPath.c_str());
     return result;
+}
+
+Bytes ProgramOutput(const std::string& command) {
+    const ProgramResult run = RunProgram(command);
+    const ByteSpan bytes = AsBytes(run.out);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 DecodedPictures DecodePictures(const std::string& path, const std::string& inputOptions) {

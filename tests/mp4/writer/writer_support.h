@@ -13,12 +13,19 @@
 // The file as the writer left it; it outlives the output, which the writer owns.
 struct MemoryFile {
     Bytes bytes;
-    // Every write in order, so that the file can be rebuilt as it was at any moment.
-    std::vector<std::pair<uint64_t, Bytes>> log;
+    // Every write in order, so that the file can be rebuilt as it was at any moment; their bytes
+    // one after the other in `logged`, since a file may take millions of small writes.
+    struct Write {
+        uint64_t position;
+        size_t offset, size;
+    };
+    std::vector<Write> log;
+    Bytes logged;
     // Writes counted from 0 that fail without writing anything.
     std::vector<size_t> failingWrites;
     size_t writes = 0;
 
+    ByteSpan Written(const Write& write) const { return ByteSpan(logged).subspan(write.offset, write.size); }
     // The file after the first `count` writes.
     Bytes CutAfter(size_t count) const;
 };
@@ -38,6 +45,8 @@ struct ProgramResult {
 
 // Runs a command line of the shell, with its error output kept apart.
 ProgramResult RunProgram(const std::string& command);
+// What the command wrote on its standard output.
+Bytes ProgramOutput(const std::string& command);
 
 class TempDir {
 public:
