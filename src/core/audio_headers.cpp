@@ -30,8 +30,8 @@ std::optional<AudioFormatInfo> ParseWaveHeader(ByteSpan frame) {
 }
 
 std::optional<AdtsHeader> ParseAdtsHeader(ByteSpan bytes) {
-    static constexpr uint32_t kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000,
-                                                  24000, 22050, 16000, 12000, 11025, 8000};
+    static constexpr uint32_t kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                                  22050, 16000, 12000, 11025, 8000,  7350};
     if (bytes.size() < kAdtsHeaderSize || bytes[0] != 0xFF || (bytes[1] & 0xF0) != 0xF0) return {};
     const int rateIndex = bytes[2] >> 2 & 0xF;
     const bool hasChecksum = (bytes[1] & 1) == 0;

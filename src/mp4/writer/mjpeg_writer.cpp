@@ -152,7 +152,7 @@ Mp4Result mp4_mjpeg_close(Mp4MjpegContext* ctx) {
     BoxWriter& w = ctx->w;
     if (ctx->dataPositionLost) SeekWriter(w, ctx->DataEnd());
     const uint64_t audioOffset = ctx->DataEnd();
-    CopyFrom(w, *ctx->audioFile, ctx->audioBytes);
+    AppendAudioChunk(w, *ctx->audioFile, ctx->audioBytes, ctx->audioType);
     ctx->mdatPayload += ctx->audioBytes;
     const uint64_t moovAt = w.position;
     SeekWriter(w, ctx->mdatPosition);

@@ -99,8 +99,10 @@ Mp4Result WriteSlice(Mp4WriterContext& ctx, ByteSpan unit, int64_t timeMs, bool 
     }
     ctx.mdatPayload += size;
     ctx.bytesSinceCheckpoint += static_cast<uint32_t>(size);
+    // The file will not play from this picture, which the close reports; the rest of the access
+    // unit still goes in, as the pictures after it need.
     if (setMissing) CountFailure(w, false);
-    return setMissing ? MP4_FAILED : MP4_OK;
+    return MP4_OK;
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ Mp4Result mp4_writer_put_nal(Mp4WriterContext* ctx, ByteSpan unit, int64_t timeM
 
 Mp4Result mp4_write_pcm_h264(const uint8_t* data, int length, int timeMs, Mp4WriterContext* ctx);
 
+// Appends the first bytes of the audio file to the data, at the writer's position, and prints what
+// the close of either kind says as it reads the audio back.
+void AppendAudioChunk(BoxWriter& w, Mp4Output& audioFile, uint64_t bytes, Mp4AudioType type);
+
 // Writes a video-only `moov` that leaves room for the reserve, or for `room` more bytes of data when
 // that is more; MP4_FAILED leaves the previous checkpoint the valid one.
 Mp4Result mp4_checkpoint(Mp4WriterContext* ctx, uint64_t room);

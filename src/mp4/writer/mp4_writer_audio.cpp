@@ -80,3 +80,15 @@ Mp4Result mp4_write_pcm_h264(const uint8_t* data, int length, int timeMs, Mp4Wri
     return ctx->audioType == MP4_AUDIO_AAC ? WriteAacFrame(*ctx, bytes, time)
                                            : WriteLayerII(*ctx, bytes, time);
 }
+
+void AppendAudioChunk(BoxWriter& w, Mp4Output& audioFile, uint64_t bytes, Mp4AudioType type) {
+    const bool read = CopyFrom(w, audioFile, bytes) == 0;
+    if (type == MP4_AUDIO_AAC) {
+        // The frames are read until the end of the file, where no header follows.
+        Diagnostic(read ? "Read aac header fail\n" : "Read AAC frame fail\n");
+    } else if (bytes == 0) {
+        Diagnostic("mp4:input mp2:handle mp2 header error(EOF or read error)\n");
+    } else if (!read) {
+        Diagnostic("mp4:mp2 input:read file error\n");
+    }
+}

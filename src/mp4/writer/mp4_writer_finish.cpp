@@ -127,7 +127,7 @@ Mp4Result mp4_writer_close(Mp4WriterContext* ctx) {
     if (ctx->dataPositionLost) ReturnToData(*ctx);
 
     BoxWriter& w = ctx->w;
-    CopyFrom(w, *ctx->audioFile, ctx->audioBytes);
+    AppendAudioChunk(w, *ctx->audioFile, ctx->audioBytes, ctx->audioType);
     ctx->mdatPayload += ctx->audioBytes;
     PlaceMoov(*ctx, parts.movie, moovAt, true);
     CountFailure(w, ctx->mainFile->Close());

@@ -137,16 +137,8 @@ struct Pace {
     int pictureMs;
     size_t quietSlice, busySlice;  // the busy pictures come in the last third
     int pictures;
-    size_t audioFrame;  // ADTS frames of 1,024 samples at 16,000 Hz; none when 0
+    size_t audioFrame;  // ADTS frames of 1,024 samples at 16,000 Hz (index 8); none when 0
 };
-
-Bytes AdtsFrame(size_t size) {
-    Bytes frame = {
-        0xFF, 0xF1, 0x60, 0x40, static_cast<uint8_t>(size >> 3), static_cast<uint8_t>(size << 5 | 0x1F),
-        0xFC};
-    frame.resize(size, 0x21);
-    return frame;
-}
 
 // Kill the writer after every one of its writes: from its first checkpoint on, the file always
 // plays, and a later moment never plays fewer pictures. However long the file grows and whatever
@@ -173,7 +165,7 @@ TEST(Mp4Writer, StaysPlayableAndWithinItsMediaTheReserveAndTwoMoovs) {
         for (int i = 0; i < pace.pictures; ++i) {
             const int64_t time = int64_t{i} * pace.pictureMs;
             for (; pace.audioFrame && audioTime <= time; audioTime += 64) {
-                const Bytes frame = AdtsFrame(pace.audioFrame);
+                const Bytes frame = AdtsFrame(8, 1, pace.audioFrame);
                 ASSERT_EQ(mp4_write_audio(frame.data(), static_cast<int>(frame.size()),
                                           static_cast<int>(audioTime), mp4),
                           MP4_OK);

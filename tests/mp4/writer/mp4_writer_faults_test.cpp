@@ -142,4 +142,116 @@ TEST(Mp4Writer, RefusesWhatItCannotWrite) {
     EXPECT_EQ(mp4_close(mp4), MP4_FAILED);
 }
 
+// A camera may send its first key picture before the parameter sets: that picture cannot be
+// decoded, which the close reports, but its other slices and the pictures after it are kept.
+TEST(Mp4Writer, AKeyPictureWithoutParameterSetsIsWrittenWholeAndReported) {
+    auto file = std::make_shared<MemoryFile>();
+    Mp4Handle* mp4 = mp4_create_on(MemoryOutput(file), MemoryOutput(std::make_shared<MemoryFile>()), 64, 48,
+                                   MP4_KIND_H264, MP4_AUDIO_AAC);
+    const Bytes first = {0x65, 0x88, 0x11, 0x22}, second = {0x65, 0x08, 0x33, 0x44};
+    Bytes unit;
+    for (const Bytes* slice : {&first, &second}) {
+        Append(unit, Bytes{0, 0, 0, 1});
+        Append(unit, *slice);
+    }
+    EXPECT_EQ(mp4_write_nalus(unit.data(), static_cast<int>(unit.size()), 0, mp4), MP4_OK);
+    EXPECT_EQ(WriteUnit(kSps, 40, mp4), MP4_OK);
+    EXPECT_EQ(WriteUnit(kPps, 40, mp4), MP4_OK);
+    EXPECT_EQ(WriteUnit(Slice(true, 40), 40, mp4), MP4_OK);
+    EXPECT_EQ(mp4_close(mp4), MP4_FAILED);
+
+    // Both slices, with their lengths, as the first sample of the mdat.
+    Bytes expected;
+    for (const Bytes* slice : {&first, &second}) {
+        AppendBigEndian(expected, static_cast<uint32_t>(slice->size()));
+        Append(expected, *slice);
+    }
+    const ByteSpan data = ByteSpan(file->bytes).subspan(48, expected.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), expected.begin()));
+}
+
+// The sample entry carries what the first ADTS header says, 7,350 Hz being the last rate that
+// an index names.
+TEST(Mp4Writer, TheAacSampleEntryTellsTheRateAndChannelsOfTheFrames) {
+    const struct {
+        int rateIndex, channels;
+        uint32_t rate;
+        uint16_t audioSpecificConfig;
+    } cases[] = {
+        {8, 1, 16000, 0x1408},
+        {3, 2, 48000, 0x1190},
+        {12, 1, 7350, 0x1608},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        auto file = std::make_shared<MemoryFile>();
+        Mp4Handle* mp4 = mp4_create_on(MemoryOutput(file), MemoryOutput(std::make_shared<MemoryFile>()), 64,
+                                       48, MP4_KIND_H264, MP4_AUDIO_AAC);
+        ASSERT_EQ(WriteUnit(kSps, 0, mp4), MP4_OK);
+        ASSERT_EQ(WriteUnit(kPps, 0, mp4), MP4_OK);
+        for (int i = 0; i < 10; ++i) {
+            const Bytes frame = AdtsFrame(c.rateIndex, c.channels, 40);
+            EXPECT_EQ(mp4_write_audio(frame.data(), static_cast<int>(frame.size()), i * 100, mp4), MP4_OK);
+            EXPECT_EQ(WriteUnit(Slice(i == 0, 40), i * 100, mp4), MP4_OK);
+        }
+        ASSERT_EQ(mp4_close(mp4), MP4_OK);
+
+        const std::string_view text = AsText(file->bytes);
+        const size_t entry = text.find("mp4a") + 4;
+        ASSERT_NE(entry, std::string_view::npos + 4);
+        EXPECT_EQ(ReadBigEndian<uint16_t>(file->bytes, entry + 16), c.channels);
+        EXPECT_EQ(ReadBigEndian<uint32_t>(file->bytes, entry + 24), c.rate << 16);
+        const size_t config = text.find("\x05\x80\x80\x80\x02", entry);
+        ASSERT_NE(config, std::string_view::npos);
+        EXPECT_EQ(ReadBigEndian<uint16_t>(file->bytes, config + 5), c.audioSpecificConfig);
+        // The audio track's media header, the second one.
+        const size_t mdhd = text.rfind("mdhd") + 4;
+        EXPECT_EQ(ReadBigEndian<uint32_t>(file->bytes, mdhd + 12), c.rate);
+    }
+}
+
+// On the way out, each kind says as it always did how reading its audio back ended.
+TEST(Mp4Writer, TheCloseSaysHowReadingTheAudioBackEnded) {
+    const std::string aacEnd = "Read aac header fail\n";
+    const std::string noLayerII = "mp4:input mp2:handle mp2 header error(EOF or read error)\n";
+    const struct {
+        int kind, audioType;
+        bool audio;
+        std::string said, unsaid;
+    } cases[] = {
+        {MP4_KIND_H264, MP4_AUDIO_AAC, true, aacEnd, noLayerII},
+        {MP4_KIND_H264, MP4_AUDIO_AAC, false, aacEnd, noLayerII},
+        {MP4_KIND_H265, MP4_AUDIO_PCM16, false, noLayerII, aacEnd},
+        {MP4_KIND_H264, MP4_AUDIO_PCM16, true, "", noLayerII},
+        {MP4_KIND_MJPEG, MP4_AUDIO_PCM16, false, noLayerII, aacEnd},
+    };
+    const Bytes vps = {0, 0, 0, 1, 0x40, 0x01, 0x0C}, hevcSps = {0, 0, 0, 1, 0x42, 0x01, 0x01},
+                hevcPps = {0, 0, 0, 1, 0x44, 0x01, 0xC0}, hevcKey = {0, 0, 0, 1, 0x26, 0x01, 0xAF, 0x12};
+    const Bytes h264Key = Slice(true, 40), jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x01, 0xFF, 0xD9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << ", " << c.audioType << (c.audio ? " with audio" : ""));
+        Mp4Handle* mp4 =
+            mp4_create_on(MemoryOutput(std::make_shared<MemoryFile>()),
+                          MemoryOutput(std::make_shared<MemoryFile>()), 64, 48, c.kind, c.audioType);
+        ASSERT_TRUE(mp4);
+        if (c.kind == MP4_KIND_MJPEG) {
+            ASSERT_EQ(mp4_write_video(jpeg.data(), static_cast<int>(jpeg.size()), 0, mp4), MP4_OK);
+        } else {
+            const std::vector<const Bytes*> units = c.kind == MP4_KIND_H265
+                                                        ? std::vector{&vps, &hevcSps, &hevcPps, &hevcKey}
+                                                        : std::vector{&kSps, &kPps, &h264Key};
+            for (const Bytes* unit : units) ASSERT_EQ(WriteUnit(*unit, 0, mp4), MP4_OK);
+        }
+        if (c.audio) {
+            const Bytes frame = c.audioType == MP4_AUDIO_AAC ? AdtsFrame(8, 1, 40) : Bytes(2304, 0x10);
+            ASSERT_EQ(mp4_write_audio(frame.data(), static_cast<int>(frame.size()), 0, mp4), MP4_OK);
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(mp4_close(mp4), MP4_OK);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(c.said), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(c.unsaid), std::string::npos) << printed;
+    }
+}
+
 }  // namespace

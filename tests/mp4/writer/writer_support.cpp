@@ -97,6 +97,18 @@ std::unique_ptr<Mp4Output> SizeOnlyOutput(std::shared_ptr<SizeOnlyFile> file) {
     return std::make_unique<SizeOnlyOutputImpl>(std::move(file));
 }
 
+Bytes AdtsFrame(int rateIndex, int channels, size_t size) {
+    Bytes frame = {0xFF,
+                   0xF1,
+                   static_cast<uint8_t>(0x40 | rateIndex << 2 | channels >> 2),
+                   static_cast<uint8_t>((channels & 3) << 6 | size >> 11),
+                   static_cast<uint8_t>(size >> 3),
+                   static_cast<uint8_t>(size << 5 | 0x1F),
+                   0xFC};
+    frame.resize(size, 0x21);
+    return frame;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "mp4_writer_XXXXXX").string();
     const char* made = mkdtemp(pattern.data());

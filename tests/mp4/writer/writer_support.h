@@ -39,6 +39,9 @@ struct SizeOnlyFile {
 };
 std::unique_ptr<Mp4Output> SizeOnlyOutput(std::shared_ptr<SizeOnlyFile> file);
 
+// An ADTS frame of AAC-LC of `size` bytes, header included, without a checksum.
+Bytes AdtsFrame(int rateIndex, int channels, size_t size);
+
 struct ProgramResult {
     std::string out, err;
 };
