@@ -35,9 +35,11 @@ bool PutAudioBytes(Mp4WriterContext& ctx, ByteSpan bytes) {
 Mp4Result WriteAacFrame(Mp4WriterContext& ctx, ByteSpan frame, int64_t timeMs) {
     const auto header = ParseAdtsHeader(frame);
     // Exactly one whole frame: the sample sizes must be those of the bytes in the file.
-    if (!header || header->frameSize != frame.size() || frame.size() <= header->headerSize ||
+    if (!header || header->frameSize != frame.size() || frame.size() < header->headerSize ||
         header->sampleRate == 0)
         return MP4_FAILED;
+    // A header alone holds no sound to keep.
+    if (frame.size() == header->headerSize) return MP4_OK;
     // One track has one configuration.
     if (ctx.aacSeen && (header->rateIndex != ctx.aac.rateIndex || header->channels != ctx.aac.channels))
         return MP4_FAILED;

@@ -189,6 +189,9 @@ TEST(Mp4Writer, TheAacSampleEntryTellsTheRateAndChannelsOfTheFrames) {
                                        48, MP4_KIND_H264, MP4_AUDIO_AAC);
         ASSERT_EQ(WriteUnit(kSps, 0, mp4), MP4_OK);
         ASSERT_EQ(WriteUnit(kPps, 0, mp4), MP4_OK);
+        // A header alone is no sample.
+        const Bytes empty = AdtsFrame(c.rateIndex, c.channels, 7);
+        EXPECT_EQ(mp4_write_audio(empty.data(), static_cast<int>(empty.size()), 0, mp4), MP4_OK);
         for (int i = 0; i < 10; ++i) {
             const Bytes frame = AdtsFrame(c.rateIndex, c.channels, 40);
             EXPECT_EQ(mp4_write_audio(frame.data(), static_cast<int>(frame.size()), i * 100, mp4), MP4_OK);
@@ -204,9 +207,11 @@ TEST(Mp4Writer, TheAacSampleEntryTellsTheRateAndChannelsOfTheFrames) {
         const size_t config = text.find("\x05\x80\x80\x80\x02", entry);
         ASSERT_NE(config, std::string_view::npos);
         EXPECT_EQ(ReadBigEndian<uint16_t>(file->bytes, config + 5), c.audioSpecificConfig);
-        // The audio track's media header, the second one.
+        // The audio track's media header and sample sizes, the second ones.
         const size_t mdhd = text.rfind("mdhd") + 4;
         EXPECT_EQ(ReadBigEndian<uint32_t>(file->bytes, mdhd + 12), c.rate);
+        const size_t stsz = text.rfind("stsz") + 4;
+        EXPECT_EQ(ReadBigEndian<uint32_t>(file->bytes, stsz + 8), 10u);
     }
 }
 
