@@ -109,6 +109,8 @@ need_compilers() {
 runs_32bit() {
     local probe=$cache/probe-i386
     if [ ! -x "$probe" ]; then
+        # Asked before anything is built, so the assembler may not be there yet.
+        need_packages binutils
         printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' >"$probe.s"
         as --32 -o "$probe.o" "$probe.s" 2>/dev/null && ld -m elf_i386 -o "$probe" "$probe.o" 2>/dev/null ||
             return 1
