@@ -95,15 +95,22 @@ class Feed:
         second = self._origin + self._position // clips.RATE
         return self._muxer.time_base(second) + self._muxer.tables(options.pmt_pid, streams)
 
+    def _cut(self, picture):
+        options = self._options
+        if self._pictures_made <= options.cut_from or (options.cut_keys_only and not picture.is_key):
+            return None
+        return options.cut_pictures
+
     def _next_picture(self):
+        options = self._options
         clip = clips.load(self._clip)
         number = (self._position - self._clip_start) % len(clip.pictures)
-        picture = Picture(self._clip, number, self._position < self._shown_from)
+        every = self._end is not None and options.decode_only_every
+        marked = bool(every) and number % every == every - 1
+        picture = Picture(self._clip, number, self._position < self._shown_from or marked)
         self._pictures_made += 1
         packets = self._announce(clip) if picture.is_key or not self._announced else b""
-        packets += self._muxer.video(
-            self._options.video_pid, self._pts(), clip.pictures[number], self._options.untimed_tails
-        )
+        packets += self._muxer.video(options.video_pid, self._pts(), clip.pictures[number], self._cut(picture))
         frame = Frame(packets, self._due, picture)
 
         self._position += 1

@@ -36,13 +36,19 @@ class Options:
     pmt_pid: int = 0x12
     first_pts: int = 900_000  # near 2**33 it wraps soon; changed in mid-stream, time jumps
     pts_jump: tuple[int, float] | None = None  # after so many pictures, by so many seconds
-    untimed_tails: bool = False  # the second half of each picture in a PES packet without a time
+    # Pictures cut in two PES packets in the middle of their slice, as cameras do whose pictures outgrow
+    # one: the second packet carries the same time ("timed") or none ("untimed"). Pictures of a stream
+    # before `cut_from` come whole; with `cut_keys_only` only key pictures are cut.
+    cut_pictures: str | None = None
+    cut_from: int = 0
+    cut_keys_only: bool = False
 
     # The stored recording: the clip, looped. Playback and download start in it.
     recording_start: int = 1_700_000_000
     recording_seconds: int = 600
     paces_playback: bool = False  # the camera applies the scale; otherwise only the window holds it back
     decode_only_lead: bool = False  # playback begins a second early, with pictures not to be shown
+    decode_only_every: int | None = None  # of so many recorded pictures, the last is not to be shown
 
     # The shape of media parts.
     frames_per_part: int = 1

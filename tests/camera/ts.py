@@ -35,13 +35,15 @@ class Muxer:
     def __init__(self):
         self._counters = defaultdict(itertools.count)
 
-    def video(self, pid, pts, picture, untimed_tail=False):
-        """With an untimed tail the second half of the picture goes in a PES packet without a time."""
-        if not untimed_tail:
+    def video(self, pid, pts, picture, cut=None):
+        """With a cut, the second half of the picture follows in a PES packet of its own, with the same
+        time ("timed") or without one ("untimed")."""
+        if cut is None:
             return self._packets(pid, _pes_header(0xE0, 0, pts) + picture)
         half = len(picture) // 2
+        tail_pts = pts if cut == "timed" else None
         return self._packets(pid, _pes_header(0xE0, 0, pts) + picture[:half]) + self._packets(
-            pid, _pes_header(0xE0, 0, None) + picture[half:]
+            pid, _pes_header(0xE0, 0, tail_pts) + picture[half:]
         )
 
     def audio(self, pid, pts, frame):

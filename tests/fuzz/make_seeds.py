@@ -165,6 +165,14 @@ def transport_seeds(clip):
     packets = [stream[i : i + 188 * 4] for i in range(0, len(stream), 188 * 4)]
     write("ts_parts", [struct.pack(">I", 1_700_000_000) + b"".join(piece(p) for p in packets),
                        struct.pack(">I", 0) + piece(stream265)])
+    # Each picture whole, cut twice with its time repeated, and cut once with no time after the cut.
+    plans = [bytes([0]), bytes([2]) + struct.pack(">HH", 100, 900), bytes([9]) + struct.pack(">H", 400)]
+    seeds = [bytes([mode, step]) + b"".join(piece(p) + plans[i % 3] for i, p in enumerate(clip.h264[:6]))
+             for mode, step in ((0, 0), (1, 40))]
+    # A camera that sends many whole pictures before it begins to cut them.
+    whole = [bytes([i]) * 300 for i in range(30)]
+    seeds.append(b"\0\3" + b"".join(piece(p) + (plans[2] if i >= 26 else plans[0]) for i, p in enumerate(whole)))
+    write("ts_cuts", seeds)
     write("clock_text", [struct.pack(">q", seconds) for seconds in (1_700_000_000, 0, 4_102_444_800)])
     frames = [
         [(0, p) for p in clip.h264[:2]] + [(1, wave_frame(6, 8000, 8, clip.alaw[:160]))],

@@ -49,21 +49,25 @@ def downloaded(desktop, host):
         dict(clip="h264-360p", pts_jump=(40, 30)),
         dict(clip="h264-360p", key_user="admin"),
         dict(clip="h264-360p", session_id=None),
-        dict(clip="h264-360p", untimed_tails=True),
+        dict(clip="h264-360p", cut_pictures="untimed"),
+        dict(clip="h264-360p", cut_pictures="timed", cut_from=2 * clips.RATE, cut_keys_only=True),
+        dict(clip="h264-360p", cut_pictures="untimed", cut_from=2 * clips.RATE, cut_keys_only=True),
     ],
-    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted", "no-session", "untimed-tails"],
+    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted", "no-session", "untimed-tails",
+         "keys-cut-later", "keys-cut-later-untimed"],
 )
 def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop, host, start_camera, options):
     camera = start_camera(**options)
     host.point_at(camera, clientId=7)
-    progress = await_verdict(host, download_recording(host, camera, 4))
+    seconds = 10 if "cut_from" in options else 4
+    progress = await_verdict(host, download_recording(host, camera, seconds))
     assert progress[-1] == DONE and len(progress) > 2
     path = downloaded(desktop, host)
     assert path.parent.name == "downloadfiles" and path.name.endswith("_rec-1.mp4")
     assert_decodes(path)
     clip = options["clip"]
     length = len(clips.load(clip).pictures)
-    assert picture_numbers(path, clip) == [number % length for number in range(4 * clips.RATE)]
+    assert picture_numbers(path, clip) == [number % length for number in range(seconds * clips.RATE)]
     if jump := options.get("pts_jump"):
         # The file is as long as the recording: the jump stays a gap before the picture that made it.
         after, seconds = jump

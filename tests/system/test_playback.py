@@ -8,6 +8,7 @@ from PIL import Image
 
 from camera import clips, scene, tones
 
+from .media import assert_decodes, is_unbroken, picture_numbers
 from .waiting import wait_until
 
 START = 1_700_000_000  # the test camera's recording begins here, with picture 0
@@ -222,6 +223,38 @@ def test_decode_only_pictures_are_never_shown(desktop, host, start_camera):
     start_playback(host, camera, START + 8)
     (first,) = desktop.wait_for_motion(count=1)
     assert ahead(picture_at(START + 8), first) < clips.RATE
+
+
+def test_a_picture_marked_decode_only_is_never_shown_and_the_one_after_it_always_is(desktop, host, start_camera):
+    camera = start_camera(decode_only_every=10)
+    start_playback(host, camera, START, scale="1/4")  # each picture stays on the screen for a while
+    desktop.wait_for_motion(count=2)
+    seen = set()
+    began = time.monotonic()
+    while time.monotonic() - began < 6:
+        if (number := desktop.picture_number()) is not None:
+            seen.add(number)
+    marked = {number for number in range(min(seen) + 1, max(seen)) if number % 10 == 9}
+    assert len(marked) >= 2, seen
+    assert not seen & marked, "marked pictures were shown"
+    assert {number + 1 for number in marked} <= seen, "pictures after a marked one were not shown"
+
+
+@pytest.mark.parametrize("cut", ["timed", "untimed"])
+def test_a_playback_of_pictures_cut_in_several_pes_packets_is_recorded_whole(desktop, host, start_camera, cut):
+    camera = start_camera(cut_pictures=cut, cut_from=2 * clips.RATE, cut_keys_only=True)
+    start_playback(host, camera, START)
+    desktop.wait_for_motion(count=2)
+    assert host.Record().out == 1
+    wait_until(lambda: host.GetCameraTime().out >= 5, what="five seconds of recording")
+    assert host.StopRecord().result == 0
+    host.wait_message("RECORD_STATE", wparam=0)
+    assert host.wparams("SPLIT_RECORD") == [], "one file"
+    path = desktop.native_path(host.getFileStoragePath(2).out)
+    assert_decodes(path)
+    numbers = picture_numbers(path, "h264-360p")
+    assert len(numbers) >= 4 * clips.RATE and is_unbroken(numbers, "h264-360p"), numbers
+    assert max(numbers) >= 3 * clips.RATE, "the recording holds key pictures that came cut"
 
 
 @pytest.mark.parametrize(

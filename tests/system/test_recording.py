@@ -7,7 +7,7 @@ import pytest
 
 from camera import clips, tones
 
-from .media import is_unbroken, picture_numbers, probe
+from .media import assert_decodes, is_unbroken, picture_numbers, probe
 from .sound import Sound
 
 from .waiting import wait_until
@@ -45,18 +45,28 @@ def test_a_recording_decodes_to_the_pictures_and_the_sound(desktop, host, start_
     assert ("aac" in streams) == bool(audio)
 
 
-def test_pictures_whose_tails_come_without_a_time_are_recorded_whole(desktop, host, start_camera):
-    camera = start_camera(untimed_tails=True)
-    host.play(camera)
+# Key pictures that outgrow one PES packet come in two from the stream's third second on: the
+# camera changes its packing when the player has long seen whole pictures.
+CUT_KEYS = dict(cut_from=2 * clips.RATE, cut_keys_only=True)
+
+
+@pytest.mark.parametrize("multipart", [0, 1], ids=["older-stream", "multipart"])
+@pytest.mark.parametrize("cut", ["timed", "untimed"])
+def test_pictures_cut_in_several_pes_packets_are_recorded_whole(desktop, host, start_camera, multipart, cut):
+    camera = start_camera(cut_pictures=cut, **CUT_KEYS)
+    host.play(camera, bMultipartPreview=multipart)
     seen = desktop.wait_for_motion()
     assert seen == sorted(seen)
     assert host.Record().out == 1
-    wait_until(lambda: host.GetCameraTime().out >= 2, what="two seconds of recording")
+    wait_until(lambda: host.GetCameraTime().out >= 5, what="five seconds of recording")
     assert host.StopRecord().result == 0
     host.wait_message("RECORD_STATE", wparam=0)
+    assert host.wparams("SPLIT_RECORD") == [], "one file"
     path = desktop.native_path(host.getFileStoragePath(RECORD_FILE).out)
+    assert_decodes(path)
     numbers = picture_numbers(path, "h264-360p")
-    assert len(numbers) >= 25 and is_unbroken(numbers, "h264-360p"), numbers
+    assert len(numbers) >= 4 * clips.RATE and is_unbroken(numbers, "h264-360p"), numbers
+    assert max(numbers) >= 3 * clips.RATE, "the recording holds key pictures that came cut"
 
 
 def test_a_recording_needs_a_picture(host):

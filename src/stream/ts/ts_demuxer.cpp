@@ -9,8 +9,6 @@ namespace {
 
 constexpr uint8_t kTimeBaseMarker = 1;
 constexpr size_t kTimeBaseOffset = 3;
-// Pictures of one PES packet each that a stream must show before its pictures leave early.
-constexpr int kWholePicturesBeforeEarly = 25;
 
 bool IsAudioType(uint8_t type) { return type >= TS_STREAM_G711A_8K && type <= TS_STREAM_WAVE_AUDIO; }
 
@@ -103,7 +101,6 @@ SockError CTsDemuxer::HandleMedia(Assembly& assembly, bool video, const TsPacket
         // A picture may span several PES packets, which then share its presentation time; one
         // without a time of its own goes on with the frame begun, and so keeps the picture whole.
         const bool continues = assembly.begun && pes && (!pes->pts || pes->pts == assembly.pts);
-        if (video) NoteUnitStart(pes ? pes->pts : std::nullopt, continues);
         if (!continues) {
             const bool timed = pes && pes->pts;
             const int64_t time = video && timed ? AdvanceTimeline(*pes->pts) : StreamTime();
@@ -118,33 +115,14 @@ SockError CTsDemuxer::HandleMedia(Assembly& assembly, bool video, const TsPacket
         }
         data = pes->data;
     } else if (!assembly.begun) {
-        // More of a picture that left at its stuffed packet: this stream stuffs inside its pictures.
-        if (video && m_earlyPictures && m_earlyPts) {
-            m_joinsSeen = true;
-            m_earlyPictures = false;
-        }
         return SOCK_OK;
     }
+    // Nothing in a PES packet tells that its picture ends with it: a camera may cut any picture
+    // into several, and change how it does so at any key picture. A picture is whole only when its
+    // successor begins.
     if (assembly.frame.payload.size() + data.size() > kFrameCapacity) return SOCK_ERR_TS_FORMAT;
     Append(assembly.frame.payload, data);
-    // The stuffed packet ends its PES packet. Where each picture has a PES packet of its own, the
-    // picture is then whole, and need not wait for its successor: that saves a picture's time.
-    if (video && packet.stuffed && m_earlyPictures) {
-        m_earlyPts = assembly.pts;
-        Complete(assembly, video);
-    }
     return SOCK_OK;
-}
-
-void CTsDemuxer::NoteUnitStart(std::optional<uint64_t> pts, bool continues) {
-    if (continues || (pts && pts == m_earlyPts)) {
-        // This stream spreads a picture over several PES packets: they wait for each other.
-        m_joinsSeen = true;
-        m_earlyPictures = false;
-    } else if (m_mode == TS_SYNC_STRICT && !m_joinsSeen && ++m_wholePictures >= kWholePicturesBeforeEarly) {
-        // The older stream's pictures wait for their successors, whose time they carry.
-        m_earlyPictures = true;
-    }
 }
 
 void CTsDemuxer::HandlePat(const TsPacket& packet) {

@@ -78,7 +78,6 @@ private:
 
     SockError HandlePacket(std::span<const uint8_t, kTsPacketSize> bytes);
     SockError HandleMedia(Assembly& assembly, bool video, const TsPacket& packet);
-    void NoteUnitStart(std::optional<uint64_t> pts, bool continues);
     void HandlePat(const TsPacket& packet);
     void HandlePmt(const TsPacket& packet);
     void HandleTimeBase(ByteSpan payload);
@@ -97,10 +96,6 @@ private:
     size_t m_skipped = 0;
     Assembly m_video;
     Assembly m_audio;
-    int m_wholePictures = 0;  // video PES packets that began a picture of their own
-    bool m_joinsSeen = false;
-    bool m_earlyPictures = false;  // a picture leaves at the end of its PES packet
-    std::optional<uint64_t> m_earlyPts;
 
     int64_t m_baseTime = 0;
     int64_t m_totalMs = 0;

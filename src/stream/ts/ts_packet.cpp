@@ -33,19 +33,6 @@ ByteSpan SectionBody(ByteSpan payload, size_t fixedSize) {
     return section.first(total - kCrcSize);
 }
 
-// Whether the adaptation field is longer than the fields that its flags announce.
-bool HasStuffing(ByteSpan field) {
-    if (field.empty()) return false;
-    const uint8_t flags = field[0];
-    size_t used = 1;
-    if (flags & 0x10) used += 6;                                                 // PCR
-    if (flags & 0x08) used += 6;                                                 // OPCR
-    if (flags & 0x04) used += 1;                                                 // splice countdown
-    if ((flags & 0x02) && used < field.size()) used += 1 + size_t{field[used]};  // private data
-    if ((flags & 0x01) && used < field.size()) used += 1 + size_t{field[used]};  // extension
-    return used < field.size();
-}
-
 }  // namespace
 
 std::optional<TsPacket> ParseTsPacket(std::span<const uint8_t, kTsPacketSize> bytes) {
@@ -60,9 +47,6 @@ std::optional<TsPacket> ParseTsPacket(std::span<const uint8_t, kTsPacketSize> by
         .pid = Low13(bytes, 1),
         .startsUnit = (bytes[1] & 0x40) != 0,
         .payload = control & 1 ? ByteSpan(bytes).subspan(offset) : ByteSpan(),
-        // An adaptation field of length 0 is itself one byte of stuffing.
-        .stuffed =
-            (control & 2) != 0 && (bytes[4] == 0 || HasStuffing(ByteSpan(bytes).subspan(5, offset - 5))),
     };
 }
 

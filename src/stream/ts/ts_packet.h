@@ -18,8 +18,6 @@ struct TsPacket {
     uint16_t pid;
     bool startsUnit;
     std::span<const uint8_t> payload;  // empty when the packet carries none
-    // The adaptation field holds stuffing: a muxer stuffs only the packet that ends a PES packet.
-    bool stuffed = false;
 };
 
 // Empty when the sync byte is missing or the adaptation field overruns the packet.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <random>
 
 #include "core/nal.h"
 #include "core/strings.h"
@@ -79,30 +81,70 @@ TEST(TsDemuxer, GivesTheSameFramesWhereverTheBytesAreCut) {
     }
 }
 
-// A picture of its own PES packet ends at its stuffed packet, so it need not wait for the next one
-// once the stream has shown that it keeps its pictures whole; a stream that does not is waited for.
-TEST(TsDemuxer, APictureLeavesAtTheEndOfItsPesPacketOnceTheStreamKeepsPicturesWhole) {
-    Received sink;
-    CTsDemuxer demuxer(sink);
-    constexpr int kLearning = 25;
-    for (int i = 0; i < kLearning - 1; ++i) {
-        ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, kFirstPts + i * 3'600, Filled(300, i))), SOCK_OK);
+// Nothing in a PES packet tells that its picture ends there: however a camera cuts its pictures into
+// PES packets, and however often it changes that, the same pictures come out, each whole.
+TEST(TsDemuxer, GivesThePicturesWholeHoweverTheyAreCutIntoPesPackets) {
+    enum Packing { kWhole, kTimeRepeated, kUntimed, kMany };
+    const struct {
+        const char* name;
+        Packing before;
+        Packing after;  // from the 30th picture on, and at each key picture only
+        bool keysOnly;
+    } cases[] = {
+        {"each picture whole", kWhole, kWhole, false},
+        {"every picture cut, time repeated", kTimeRepeated, kTimeRepeated, false},
+        {"every picture cut, no time in the rest", kUntimed, kUntimed, false},
+        {"every picture in many packets", kMany, kMany, false},
+        {"key pictures cut later, time repeated", kWhole, kTimeRepeated, true},
+        {"key pictures cut later, no time", kWhole, kUntimed, true},
+        {"all pictures cut later, in many", kWhole, kMany, false},
+        {"cut first, whole later", kTimeRepeated, kWhole, false},
+    };
+    constexpr int kPictures = 80;
+    constexpr int kChangeAt = 30;
+    for (const auto& c : cases) {
+        std::mt19937 random(7);
+        const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+        std::vector<Bytes> pictures;
+        Bytes stream;
+        for (int i = 0; i < kPictures; ++i) {
+            const bool key = i % 25 == 0;
+            pictures.push_back(
+                Filled(key ? 2'000 + below(6'000) : 100 + below(1'500), static_cast<uint8_t>(i)));
+            const Packing packing = i < kChangeAt ? c.before : c.keysOnly && !key ? kWhole : c.after;
+            const uint64_t pts = kFirstPts + i * 3'600;
+            // The places where the picture is cut: random, and never at its very start.
+            std::vector<size_t> cuts = {0};
+            const size_t pieces = packing == kWhole ? 1 : packing == kMany ? 2 + below(7) : 2;
+            while (cuts.size() < pieces) cuts.push_back(1 + below(pictures.back().size() - 1));
+            std::sort(cuts.begin(), cuts.end());
+            cuts.push_back(pictures.back().size());
+            for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+                const bool timed = k == 0 || packing != kUntimed;
+                Append(stream,
+                       PesPacketsOf(0x44, timed ? std::optional(pts) : std::nullopt,
+                                    ByteSpan(pictures.back()).subspan(cuts[k], cuts[k + 1] - cuts[k])));
+            }
+        }
+        for (const TsSyncMode mode : {TS_SYNC_STRICT, TS_SYNC_SEARCH}) {
+            Received sink;
+            CTsDemuxer demuxer(sink, mode);
+            // The bytes come as the network gives them, in pieces of any size.
+            for (size_t at = 0; at < stream.size();) {
+                const size_t size = std::min(stream.size() - at, 1 + below(3'000));
+                ASSERT_EQ(demuxer.Feed(ByteSpan(stream).subspan(at, size)), SOCK_OK) << c.name;
+                at += size;
+            }
+            EXPECT_EQ(sink.video.size(), kPictures - 1u)
+                << c.name << ": the last one waits for its successor";
+            demuxer.Flush();
+            ASSERT_EQ(sink.video.size(), size_t{kPictures}) << c.name << " " << mode;
+            for (int i = 0; i < kPictures; ++i) {
+                EXPECT_EQ(sink.video[i].payload, pictures[i]) << c.name << " " << mode << " picture " << i;
+                EXPECT_EQ(sink.video[i].ptsMs, (kFirstPts + i * 3'600) / 90) << c.name << " picture " << i;
+            }
+        }
     }
-    EXPECT_EQ(sink.video.size(), kLearning - 2u) << "each picture waited for its successor";
-    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, kFirstPts + kLearning * 3'600, Filled(300, 1))), SOCK_OK);
-    EXPECT_EQ(sink.video.size(), kLearning + 0u) << "the last picture left at once";
-    EXPECT_EQ(sink.video.back().payload, Filled(300, 1));
-
-    // Then a picture comes in two PES packets. Its first half has left, but from now on each
-    // picture waits for its successor again.
-    const uint64_t split = kFirstPts + (kLearning + 1) * 3'600;
-    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split, Bytes{1})), SOCK_OK);
-    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split, Bytes{2})), SOCK_OK);
-    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split + 3'600, Bytes{3})), SOCK_OK);
-    EXPECT_EQ(sink.video.size(), kLearning + 2u) << "the stream is waited for again";
-    ASSERT_EQ(demuxer.Feed(PesPacketsOf(0x44, split + 7'200, Bytes{4})), SOCK_OK);
-    ASSERT_EQ(sink.video.size(), kLearning + 3u);
-    EXPECT_EQ(sink.video.back().payload, Bytes{3});
 }
 
 TEST(TsDemuxer, JoinsPesPacketsOfOnePictureAndCountsFromTheTimeBase) {

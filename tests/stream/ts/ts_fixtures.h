@@ -1,6 +1,8 @@
 // Transport streams as the camera writes them, made to measure.
 #pragma once
 
+#include <optional>
+
 #include "stream/ts/ts_packet.h"
 
 inline constexpr size_t kTsRoom = kTsPacketSize - 4;
@@ -20,18 +22,20 @@ inline Bytes TsPacketOf(uint16_t pid, bool startsUnit, ByteSpan payload) {
     return packet;
 }
 
-// A video PES header with a PTS, and no length: it runs as far as the packets of its unit.
-inline Bytes PesHeaderOf(uint64_t pts) {
+// A video PES header, with a PTS or without, and no length: it runs as far as the packets of its
+// unit.
+inline Bytes PesHeaderOf(std::optional<uint64_t> pts) {
+    if (!pts) return {0, 0, 1, 0xE0, 0, 0, 0x80, 0, 0};
     Bytes header = {0, 0, 1, 0xE0, 0, 0, 0x80, 0x80, 5};
     for (const uint64_t stamp :
-         {0x21 | (pts >> 30 & 7) << 1, pts >> 22, pts >> 14 | 1, pts >> 7, pts << 1 | 1}) {
+         {0x21 | (*pts >> 30 & 7) << 1, *pts >> 22, *pts >> 14 | 1, *pts >> 7, *pts << 1 | 1}) {
         header.push_back(static_cast<uint8_t>(stamp));
     }
     return header;
 }
 
 // One PES packet holding the frame, in as many TS packets as it takes.
-inline Bytes PesPacketsOf(uint16_t pid, uint64_t pts, ByteSpan frame) {
+inline Bytes PesPacketsOf(uint16_t pid, std::optional<uint64_t> pts, ByteSpan frame) {
     Bytes unit = PesHeaderOf(pts);
     Append(unit, frame);
     Bytes packets;

@@ -10,19 +10,6 @@ std::optional<TsPacket> Parse(const Bytes& packet) {
     return ParseTsPacket(std::span<const uint8_t, kTsPacketSize>(packet.data(), kTsPacketSize));
 }
 
-TEST(TsPacket, TellsAStuffedPacketFromOneWhoseAdaptationFieldCarriesAClock) {
-    EXPECT_FALSE(Parse(TsPacketOf(0x44, false, Bytes(kTsRoom)))->stuffed);
-    EXPECT_TRUE(Parse(TsPacketOf(0x44, false, Bytes(kTsRoom - 1)))->stuffed) << "a field of length 0";
-    EXPECT_TRUE(Parse(TsPacketOf(0x44, false, Bytes(20)))->stuffed);
-
-    // A field that holds a clock and nothing else is no stuffing.
-    Bytes clock = {kTsSyncByte, 0x40, 0x44, 0x30, 7, 0x10, 1, 2, 3, 4, 5, 6};
-    clock.resize(kTsPacketSize, 0xAB);
-    EXPECT_FALSE(Parse(clock)->stuffed);
-    clock[4] = 9;  // and two bytes more
-    EXPECT_TRUE(Parse(clock)->stuffed);
-}
-
 TEST(TsPacket, ReadsTheHeaderAndKeepsTheAdaptationFieldInside) {
     const Bytes payload(100, 0x5A);
     const Bytes packet = TsPacketOf(0x1234, true, payload);
