@@ -104,6 +104,12 @@ void CVKCamSock::ResetSession() {
     m_hAudioStartEvent.Reset();
     m_hTalkStartEvent.Reset();
     m_hRelayToP2PEvent.Reset();
+    // A seek, pause or end of one playback is not the next one's.
+    m_bSeekPending = false;
+    m_bPaused = false;
+    m_bFinished = false;
+    m_bVideoOutput = true;
+    m_bAudioOutput = true;
     ReopenTalkMux();
 }
 

@@ -1,4 +1,4 @@
-// The live pumps while the graph cannot take a frame.
+// The stream object's pumps while the graph cannot take a frame, and what a stop leaves of a session.
 #include <gtest/gtest.h>
 
 #include "stream/cam_sock.h"
@@ -28,6 +28,24 @@ TEST(LivePumps, WaitWhileTheGraphGivesNoSample) {
     sock.m_bKeepRunning = false;
     sock.StopPumpThreads();
     sock.StopReceiving();
+}
+
+// A playback stopped while a seek was pending, paused or finished must not hand that on to the next
+// session, which would then drop its first frames or never deliver them.
+TEST(StreamObject, AStopLeavesNothingOfThePlaybackStateBehind) {
+    CVKCamSock sock(nullptr);
+    sock.m_bKeepRunning = false;
+    sock.m_bSeekPending = true;
+    sock.m_bPaused = true;
+    sock.m_bFinished = true;
+    sock.m_bVideoOutput = false;
+    sock.m_bAudioOutput = false;
+    sock.StopReceiving();
+    EXPECT_FALSE(sock.m_bSeekPending);
+    EXPECT_FALSE(sock.m_bPaused);
+    EXPECT_FALSE(sock.m_bFinished);
+    EXPECT_TRUE(sock.m_bVideoOutput);
+    EXPECT_TRUE(sock.m_bAudioOutput);
 }
 
 }  // namespace
