@@ -224,7 +224,8 @@ long CVKCameraBase::SetAudioVolume(long level) {
 
 long CVKCameraBase::SetVolume(long level) {
     if (static_cast<unsigned long>(level) > 100 || !m_pPreviewGraph) return 0;
-    return m_pPreviewGraph->SetVolume(static_cast<unsigned>(level)) == 0 ? 1 : 0;
+    // The preview graph answers 1 when it has no sound to set, which is no failure of the page's call.
+    return m_pPreviewGraph->SetVolume(static_cast<unsigned>(level)) < 0 ? 0 : 1;
 }
 
 int CVKCameraBase::GetAudioVolume() { return m_nAudioVolume; }

@@ -149,6 +149,13 @@ def test_the_volume_reaches_the_speaker(desktop, host, start_camera):
     desktop.wait_for_tone(tones.RECIPES["alaw"].pitch)
 
 
+def test_the_volume_of_a_camera_without_sound_is_set_once_it_plays(desktop, host, camera):
+    assert host.SetVolume(50).result == 0, "nothing plays"
+    host.play(camera)
+    desktop.wait_for_motion()
+    assert [host.SetVolume(level).result for level in (0, 50, 100, 101)] == [1, 1, 1, 0]
+
+
 def test_a_new_stream_resolution_asks_the_camera_again(desktop, host, camera):
     host.play(camera)
     desktop.wait_for_motion()
