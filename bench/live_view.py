@@ -57,32 +57,35 @@ def ffplay(desktop, camera, environment=None, url=None):
             player.kill()
 
 
-def delay_row(ours, theirs):
-    return ("delay from socket to screen, median", f"{statistics.median(ours) * 1000:.0f} ms",
+def delay_row(road, ours, theirs):
+    return (f"delay from socket to screen, median, {road}", f"{statistics.median(ours) * 1000:.0f} ms",
             f"{statistics.median(theirs) * 1000:.0f} ms", "at most 0.75 of ffplay's")
 
 
-def drift_row(ours):
+def drift_row(road, ours):
     third = max(len(ours) // 3, 1)
     early, late = statistics.median(ours[:third]), statistics.median(ours[-third:])
-    return ("the same delay, first third and last third", f"{early * 1000:.0f} / {late * 1000:.0f} ms", "",
-            "no growth")
+    return (f"the same delay, first third and last third, {road}", f"{early * 1000:.0f} / {late * 1000:.0f} ms",
+            "", "no growth")
 
 
 def bench_delay(desktop, seconds=20):
+    """Both roads of live view, then ffplay on the older stream, from one camera."""
+    ours = {}
     with Camera(clip="h264-360p") as camera:
-        with Host(desktop) as host:
-            host.play(camera)
-            desktop.wait_for_motion()
-            seen = watch(desktop, seconds)
-            (stream,) = camera.accepted("stream")
-            ours = delays(stream.pictures, seen)
+        for road, multipart, kind in (("older stream", 0, "stream"), ("multipart session", 1, "preview")):
+            with Host(desktop) as host:
+                host.play(camera, bMultipartPreview=multipart)
+                desktop.wait_for_motion()
+                seen = watch(desktop, seconds)
+                ours[road] = delays(camera.accepted(kind)[-1].pictures, seen)
         with ffplay(desktop, camera):
             wait_until(lambda: len(camera.accepted("stream")) == 2, what="ffplay's connection")
             desktop.wait_for_motion(timeout=30)
             seen = watch(desktop, seconds)
             theirs = delays(camera.accepted("stream")[1].pictures, seen)
-    return [delay_row(ours, theirs), drift_row(ours)]
+    return [row for road, measured in ours.items() for row in (delay_row(road, measured, theirs),
+                                                                drift_row(road, measured))]
 
 
 def bench_every_picture(desktop, seconds=8):
