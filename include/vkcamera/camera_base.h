@@ -20,6 +20,7 @@
 #endif
 
 class CCaptureGraph;
+struct CarriedFrame;
 class CPreviewGraph;
 class CSpeakGraph;
 class CVKCamSock;
@@ -712,8 +713,12 @@ private:
     long PutDisplaySide(int32_t& side, long value);    // one side of it
 
     // Recording.
-    bool UsesSplitTimer() const;   // recordings split every hour, except in protected mode
-    void CloseRecordFile();        // ends the record graph and its file
+    bool UsesSplitTimer() const;  // recordings split every hour, except in protected mode
+    // Ends the record graph and its file; keeping the queued frames, for the next file.
+    void CloseRecordFile(bool keepQueued = false);
+    BOOL BuildRecordGraph(bool keepQueued);  // InitCaptureGraph, which may keep them
+    // PlayRecordGraph, whose file begins with the frames that the last one passed on.
+    BOOL RunRecordGraph(const std::vector<CarriedFrame>& carried);
     void ApplyFullScreenLayout();  // fits the windows to full screen or back
 
     wchar_t m_szFallbackPassword[65] = {};

@@ -20,6 +20,34 @@ CFilterMP4Encoder::CFilterMP4Encoder()
 
 CFilterMP4Encoder::~CFilterMP4Encoder() { CloseFile(); }
 
+void CFilterMP4Encoder::SetNotifyWindow(HWND window) {
+    CAutoLock lock(FilterLock());
+    m_hNotifyWnd = window;
+    m_recorder.carriesSplit = window != nullptr;
+}
+
+bool CFilterMP4Encoder::EndAtNextKeyPicture() {
+    CAutoLock lock(FilterLock());
+    return m_recorder.EndAtNextStart();
+}
+
+std::vector<CarriedFrame> CFilterMP4Encoder::TakeCarried() {
+    CAutoLock lock(FilterLock());
+    return m_recorder.TakeCarried();
+}
+
+void CFilterMP4Encoder::WriteCarried(const std::vector<CarriedFrame>& frames) {
+    CAutoLock lock(FilterLock());
+    for (const CarriedFrame& frame : frames) {
+        const auto length = static_cast<int>(frame.data.size());
+        if (frame.video) {
+            WriteVideo(frame.data.data(), length, std::string_view(frame.timeText));
+        } else {
+            WriteAudio(frame.data.data(), length, std::string_view(frame.timeText));
+        }
+    }
+}
+
 void CFilterMP4Encoder::SetFileName(const wchar_t* path) {
     lstrcpynW(m_szFileName, path ? path : L"", static_cast<int>(kFileNameLength));
 }

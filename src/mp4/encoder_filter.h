@@ -23,7 +23,9 @@ public:
     void SetVideoFormat(int width, int height, int codec);
     // Null changes nothing.
     void SetAudioFormat(const AudioFormatInfo* format);
-    void SetNotifyWindow(HWND window) { m_hNotifyWnd = window; }
+    // With a window the player takes the splits, and the frames from a split on wait for its next
+    // file; without one (the download) the file goes on.
+    void SetNotifyWindow(HWND window);
 
     // MP4_OPEN_FAILED when no file could be made, or its audio cannot be converted; every write is
     // refused without a file.
@@ -38,6 +40,14 @@ public:
 
     // Whether a file is open for the writes: the record graph runs without one when it failed.
     bool IsFileOpen() const { return m_recorder.IsOpen(); }
+
+    // The file goes on to the next key picture, and asks for the split there; false when no key
+    // picture would end it, and the caller splits at once.
+    bool EndAtNextKeyPicture();
+    // The frames that came from the split on, for the next file's encoder.
+    std::vector<CarriedFrame> TakeCarried();
+    // Writes them, in the order they came, before any frame of the pins.
+    void WriteCarried(const std::vector<CarriedFrame>& frames);
 
     CMP4InputPin& VideoPin() { return m_videoPin; }
     CMP4InputPin& AudioPin() { return m_audioPin; }

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "mp4/record_audio.h"
 #include "mp4/record_clock.h"
@@ -15,6 +17,13 @@ enum RecordWriteResult : int32_t {
     RECORD_WRITTEN = 0,
     RECORD_REFUSED = -1,
     RECORD_NO_CONVERTER = AUDIO_NO_CONVERTER,
+};
+
+// A frame that came for the next file, as it came.
+struct CarriedFrame {
+    bool video = true;
+    Bytes data;
+    std::string timeText;
 };
 
 struct RecordClosed {
@@ -30,6 +39,9 @@ public:
 
     // Asks the owner for a new file, with the whole seconds recorded so far.
     std::function<void(int32_t seconds)> onSplit;
+    // The owner takes the split and begins the next file with the frames carried for it: from a
+    // split on, this file takes no frame, and keeps them all instead. Without it the file goes on.
+    bool carriesSplit = false;
     // Corrected time of the last accepted picture minus the first one's; the player reads and
     // clears it from its own thread.
     std::atomic<int32_t> elapsedMs = 0;
@@ -52,11 +64,24 @@ public:
     int WriteVideo(const uint8_t* data, int length, std::string_view timeText);
     int WriteAudio(const uint8_t* data, int length, std::string_view timeText);
 
+    // The file ends before the next picture that a recording may begin with, which begins the next
+    // file. False when it would not come: nothing carries the split, or no picture was taken yet.
+    bool EndAtNextStart();
+    // The frames for the next file, oldest first; the recorder keeps none after.
+    std::vector<CarriedFrame> TakeCarried();
+
     // Finalises the file and makes ready for the next one.
     RecordClosed Close();
 
 private:
+    enum class Ending { None, AtNextStart, Ended };
+    // Frames of the next file wait in memory only while the owner switches files; a switch that
+    // does not come in time must not take the host's memory.
+    static constexpr size_t kMaxCarriedBytes = 64 << 20;
+
     void CountBytes(size_t bytes);
+    void EndFile(int32_t seconds);
+    int Carry(bool video, ByteSpan data, std::string_view timeText);
 
     int m_width = 640, m_height = 480;
     VideoCodecType m_codec = VIDEO_CODEC_H264;
@@ -67,4 +92,7 @@ private:
     bool m_started = false;
     uint64_t m_bytes = 0;  // since the last size split
     std::unique_ptr<RecordAudio> m_audio;
+    Ending m_ending = Ending::None;
+    std::vector<CarriedFrame> m_carried;
+    size_t m_carriedBytes = 0;
 };

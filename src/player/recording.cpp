@@ -41,7 +41,10 @@ long CVKCameraBase::Record(long* started) {
     return 0;
 }
 
-BOOL CVKCameraBase::InitCaptureGraph(int) try {
+BOOL CVKCameraBase::InitCaptureGraph(int) { return BuildRecordGraph(false); }
+
+// Keeping the queued frames, the stream's recording goes on into the graph built here.
+BOOL CVKCameraBase::BuildRecordGraph(bool keepQueued) try {
     if (!m_pPreviewGraph) return FALSE;
     if (!m_pCaptureGraph) {
         m_pCaptureGraph = std::make_unique<CCaptureGraph>();
@@ -52,7 +55,7 @@ BOOL CVKCameraBase::InitCaptureGraph(int) try {
     if (!video && !audio) return FALSE;
     CVKCamSock* sock = CurrentSock();
     if (video && sock) {
-        sock->StopRecording();
+        if (!keepQueued) sock->StopRecording();
         const VideoFormatInfo videoFormat = sock->GetVideoFormat();
         const AudioFormatInfo audioFormat = sock->GetAudioFormat();
         m_pCaptureGraph->m_videoFormat = videoFormat;
@@ -79,15 +82,20 @@ BOOL CVKCameraBase::InitCaptureGraph(int) try {
     return FALSE;
 }
 
-BOOL CVKCameraBase::PlayRecordGraph() {
+BOOL CVKCameraBase::PlayRecordGraph() { return RunRecordGraph({}); }
+
+BOOL CVKCameraBase::RunRecordGraph(const std::vector<CarriedFrame>& carried) {
     // The host may call it before any record graph exists.
     if (!m_pCaptureGraph || !m_pPreviewGraph) return FALSE;
     if (m_pCaptureGraph->HasGraph() && FAILED(m_pCaptureGraph->RunGraph())) return FALSE;
     // Running the graph opens the file; a graph that runs without one records nothing.
-    if (const CFilterMP4Encoder* encoder = m_pCaptureGraph->Encoder(); encoder && !encoder->IsFileOpen()) {
+    CFilterMP4Encoder* encoder = m_pCaptureGraph->Encoder();
+    if (encoder && !encoder->IsFileOpen()) {
         m_pCaptureGraph->ReleaseGraph();
         return FALSE;
     }
+    // The frames that the last file passed on come before the ones still queued.
+    if (encoder) encoder->WriteCarried(carried);
     m_bRecording = 1;
     if (!m_pPreviewGraph->IsVideoRunning()) return TRUE;
     if (CVKCamSock* sock = CurrentSock()) {
@@ -99,8 +107,8 @@ BOOL CVKCameraBase::PlayRecordGraph() {
 }
 
 // The graph goes file by file; the object stays for the next recording.
-void CVKCameraBase::CloseRecordFile() {
-    if (m_pPreviewGraph->IsVideoRunning()) {
+void CVKCameraBase::CloseRecordFile(bool keepQueued) {
+    if (m_pPreviewGraph->IsVideoRunning() && !keepQueued) {
         if (CVKCamSock* sock = CurrentSock()) sock->StopRecording();
     }
     if (UsesSplitTimer()) KillTimer(m_hWnd, TIMER_RECORD_SPLIT);
@@ -133,18 +141,36 @@ long CVKCameraBase::OnRecordStop(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 long CVKCameraBase::OnSplitRec(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    const CFilterMP4Encoder* encoder = m_pCaptureGraph ? m_pCaptureGraph->Encoder() : nullptr;
-    switch (static_cast<intptr_t>(wParam)) {
+    CFilterMP4Encoder* encoder = m_pCaptureGraph ? m_pCaptureGraph->Encoder() : nullptr;
+    const auto reason = static_cast<intptr_t>(wParam);
+    // A split that was on its way when the page stopped the recording has no file to end, and
+    // must not begin one.
+    if (!m_bRecording) return 0;
+    // The hour's file goes on to the next key picture, which begins the next file: a new file that
+    // waited for it would lose the pictures between. The encoder asks for the split there.
+    if (reason == SPLIT_HOURLY && encoder && encoder->EndAtNextKeyPicture()) return 0;
+    switch (reason) {
     case SPLIT_HOURLY: m_nRecordSeconds += kHourSeconds; break;
     case SPLIT_ENCODER: m_nRecordSeconds += static_cast<int32_t>(lParam); break;
     default: m_nRecordSeconds += encoder ? encoder->m_nElapsedMs / 1000 : static_cast<int32_t>(wParam); break;
     }
     m_bRecording = 0;
     if (!m_pPreviewGraph || !m_pCaptureGraph) return 0;
-    CloseRecordFile();
+    // The encoder's split: the frame that ended its file and all after it belong to the next one.
+    // They wait, in the encoder and in the stream's record queues, while the files are switched.
+    CVKCamSock* sock = m_pPreviewGraph->IsVideoRunning() ? CurrentSock() : nullptr;
+    const bool carry = reason == SPLIT_ENCODER && sock;
+    std::vector<CarriedFrame> carried;
+    if (carry) {
+        sock->HoldRecording();
+        if (encoder) carried = encoder->TakeCarried();
+    }
+    CloseRecordFile(carry);
     // The next file is named after the stream's present time.
-    const CVKCamSock* sock = CurrentSock();
-    if (InitCaptureGraph(0) && sock && sock->IsReceiving()) PlayRecordGraph();
+    const bool receiving = (sock = CurrentSock()) && sock->IsReceiving();
+    if (!BuildRecordGraph(carry) || !receiving || !RunRecordGraph(carried)) {
+        if (carry && sock) sock->StopRecording();
+    }
     return 0;
 }
 

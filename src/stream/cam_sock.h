@@ -72,6 +72,9 @@ public:
     void StartRecording();
     // The record threads deliver what is queued, then end.
     void StopRecording();
+    // The same while the player switches files: the frames that come meanwhile stay queued for the
+    // next file, which StartRecording begins with.
+    void HoldRecording();
     void SetFluencyMode(FluencyMode mode);
     void SetStarveCheck(bool on);
 

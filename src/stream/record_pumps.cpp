@@ -41,6 +41,12 @@ void CVKCamSock::StopRecording() {
     m_audioRecQueue.Clear();
 }
 
+void CVKCamSock::HoldRecording() {
+    m_videoRecPump.Stop();
+    m_audioRecPump.Stop();
+    SetRecordReceivers({}, {});
+}
+
 void CVKCamSock::QueueRecord(CFrameQueue& queue, const FrameSlot& frame) {
     if (!m_hRecordEvent.IsSet()) return;
     queue.Push(frame);

@@ -106,6 +106,57 @@ TEST(Recorder, AskForANewFileWhenTheTimeJumps) {
     EXPECT_EQ(DecodePictures(recording.Path()).hashes.size(), 11u);
 }
 
+// Where the owner takes the split, the picture that ends a file begins the next one, with every
+// frame after it: whether the stream's time jumps at a key picture, back or forward, or the hour
+// ends and the file goes on to the next key picture.
+TEST(Recorder, TheNextFileBeginsWithThePictureThatEndedTheLastOne) {
+    const std::vector<Bytes> units = ClipUnits(3);
+    TempDir clip;
+    Bytes stream;
+    for (const Bytes& unit : units) Append(stream, unit);
+    WriteFileBytes(clip.Path("clip.es"), stream);
+    const std::vector<std::string> sent = DecodePictures(clip.Path("clip.es"), "-f h264").hashes;
+    ASSERT_EQ(sent.size(), 75u);
+    const AudioFormatInfo sound{.channels = 1, .sampleRate = 44100, .bits = 16, .codec = AUDIO_CODEC_AAC};
+    const struct {
+        const char* name;
+        int64_t jumpMs;  // at the key picture that begins the third second
+        bool hour;       // the hour ends in the second second
+    } cases[] = {{"back", -20'000, false}, {"forward", 20'000, false}, {"hour", 0, true}};
+    for (const auto& c : cases) {
+        Recording first(VIDEO_CODEC_H264, sound);
+        Recording second(VIDEO_CODEC_H264, sound);
+        first.recorder.carriesSplit = true;
+        Mp4Recorder* into = &first.recorder;
+        for (int i = 0; i < 75; ++i) {
+            if (c.hour && i == 31) {
+                EXPECT_TRUE(first.recorder.EndAtNextStart()) << c.name;
+            }
+            // The owner switches files while frames still come for the old one.
+            if (i == 60) {
+                EXPECT_EQ(first.splits, std::vector<int32_t>{1}) << c.name;
+                for (const CarriedFrame& frame : first.recorder.TakeCarried()) {
+                    EXPECT_TRUE(frame.video);
+                    second.recorder.WriteVideo(frame.data.data(), static_cast<int>(frame.data.size()),
+                                               frame.timeText);
+                }
+                into = &second.recorder;
+            }
+            const int64_t ms = 100'000 + i * 40 + (i >= 50 ? c.jumpMs : 0);
+            into->WriteVideo(units[i].data(), static_cast<int>(units[i].size()), std::to_string(ms));
+        }
+        EXPECT_EQ(first.splits.size(), 1u) << c.name;
+        EXPECT_TRUE(second.splits.empty()) << c.name;
+        first.recorder.Close();
+        second.recorder.Close();
+        std::vector<std::string> kept = DecodePictures(first.Path()).hashes;
+        EXPECT_EQ(kept.size(), 50u) << c.name;
+        const std::vector<std::string> next = DecodePictures(second.Path()).hashes;
+        kept.insert(kept.end(), next.begin(), next.end());
+        EXPECT_EQ(kept, sent) << c.name;
+    }
+}
+
 TEST(Recorder, AFileWithoutParameterSetsIsNotDecodable) {
     std::vector<Bytes> units = ClipUnits();
     Recording recording(VIDEO_CODEC_H264,

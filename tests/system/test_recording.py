@@ -73,12 +73,10 @@ def test_a_recording_needs_a_picture(host):
     assert host.Record().outs == [0]
 
 
-def decodes(path):
-    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"], capture_output=True).returncode == 0
-
-
-def test_a_jump_in_the_stream_time_splits_the_recording_into_two_playable_files(desktop, host, start_camera):
-    camera = start_camera(pts_jump=(100, 10))  # four seconds in
+@pytest.mark.parametrize("seconds", [-20, 10], ids=["back", "forward"])
+def test_a_jump_in_the_stream_time_splits_the_recording_and_keeps_every_picture(desktop, host, start_camera,
+                                                                              seconds):
+    camera = start_camera(pts_jump=(100, seconds))  # at the key picture four seconds in
     host.play(camera)
     desktop.wait_for_motion()
     assert host.Record().out == 1
@@ -89,8 +87,14 @@ def test_a_jump_in_the_stream_time_splits_the_recording_into_two_playable_files(
     second = host.getFileStoragePath(RECORD_FILE).out
     wait_until(lambda: host.GetCameraTime().out >= split.lparam + 2, what="the next file's seconds")
     host.StopRecord()
-    for path in (first, second):
-        assert decodes(desktop.native_path(path)), path
+    host.wait_message("RECORD_STATE", wparam=0)
+    files = [desktop.native_path(path) for path in (first, second)]
+    for path in files:
+        assert_decodes(path)
+    before, after = (picture_numbers(path, "h264-360p") for path in files)
+    # The picture that showed the jump begins the second file: none is lost between the two.
+    assert after[0] == 100 and before[-1] == 99, (before[-3:], after[:3])
+    assert is_unbroken(before + after, "h264-360p"), before + after
 
 
 def test_a_new_picture_size_while_recording_starts_the_next_file(desktop, host, start_camera):
