@@ -89,8 +89,8 @@ class Feed:
     def _announce(self, clip):
         options = self._options
         streams = [(ts.VIDEO_STREAM_TYPES[clip.codec], options.video_pid)]
-        if self._audio:
-            streams.append((tones.RECIPES[self._audio].stream_type, options.audio_pid))
+        if named := self._audio or options.unsent_audio:
+            streams.append((tones.RECIPES[named].stream_type, options.audio_pid))
         self._announced = True
         second = self._origin + self._position // clips.RATE
         return self._muxer.time_base(second) + self._muxer.tables(options.pmt_pid, streams)

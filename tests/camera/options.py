@@ -27,6 +27,7 @@ class Options:
     # Media. Another clip takes over at once, from its first picture.
     clip: str = "h264-360p"  # of clips.RECIPES
     audio: str | None = None  # of tones.RECIPES
+    unsent_audio: str | None = None  # of tones.RECIPES: the program map names it, none is ever sent
     first_picture: int = 0  # of a live stream; every 25th is a key picture
     clock: int | None = None  # the time at which a live stream begins; None: now
 
