@@ -15,13 +15,13 @@ CDownloadFile::CDownloadFile(ComPtr<CFilterMP4Encoder> encoder) : m_encoder(std:
 
 void CDownloadFile::Feed(ByteSpan stream) {
     if (!stream.empty()) m_demuxer.Feed(stream);
-    Drain();
+    Drain(SoundWait::Awaited);
 }
 
 void CDownloadFile::Finish() {
     // The demultiplexer holds the last frames until their successors begin: there are none.
     m_demuxer.Flush();
-    Drain();
+    Drain(SoundWait::Over);
 }
 
 void CDownloadFile::Close() {
@@ -30,23 +30,30 @@ void CDownloadFile::Close() {
     m_encoder.Reset();
 }
 
-// Frames arrive whole, on this thread, while a part is fed.
-void CDownloadFile::OnVideoFrame(FrameSlot frame) { m_video.Append(std::move(frame)); }
+// A frame never waits for room: what the queue holds goes into the file first.
+void CDownloadFile::OnVideoFrame(FrameSlot frame) {
+    // Pictures that filled the queue while the file waited for sound wait no longer.
+    if (m_video.IsFull()) Drain(SoundWait::Over);
+    m_video.Push(std::move(frame));
+}
 
 void CDownloadFile::OnAudioFrame(FrameSlot frame) {
     if (m_probe.Audio().waveHeader) m_probe.ProbeAudioFrame(frame.payload);
-    m_audio.Append(std::move(frame));
+    // Should the file still wait for its first usable picture, the oldest sound gives way: it is
+    // older than any picture that the file can begin with, and such sound is dropped anyway.
+    if (m_audio.IsFull()) Drain(SoundWait::Awaited);
+    m_audio.Push(std::move(frame));
 }
 
 // Everything queued goes into the file once it is open; nothing waits for the next part.
-void CDownloadFile::Drain() {
-    if (!m_encoder) return;
+void CDownloadFile::Drain(SoundWait wait) {
+    if (!m_encoder || m_failed) return;
     if (!m_demuxer.PmtSeen()) {
         m_video.Clear();
         m_audio.Clear();
         return;
     }
-    if (!m_fileOpen && !Open()) return;
+    if (!m_fileOpen && !Open(wait)) return;
     while (!m_failed) {
         std::optional<FrameSlot> frame = m_video.Pop();
         if (!frame) break;
@@ -59,14 +66,16 @@ void CDownloadFile::Drain() {
     }
 }
 
-// The file opens at the first picture that tells its format, with the sound's format known.
-bool CDownloadFile::Open() {
-    const bool sound = m_demuxer.HasAudio();
-    while (m_video.GetCount() > 0 && (!sound || m_audio.GetCount() > 0)) {
+// The file opens at the first picture that tells its format, with the sound's format known; or
+// without sound, when the sound that the program map names has not come by the time it must open.
+bool CDownloadFile::Open(SoundWait wait) {
+    const bool named = m_demuxer.HasAudio();
+    while (m_video.GetCount() > 0 && (!named || m_audio.GetCount() > 0 || wait == SoundWait::Over)) {
         FrameSlot first = *m_video.Pop();
         const std::optional<VideoFormatInfo> format = FindVideoFormat(first.payload);
         if (!format) continue;
         m_encoder->SetVideoFormat(format->width, format->height, format->codec);
+        const bool sound = named && m_audio.GetCount() > 0;
         if (sound) {
             const AudioFormatInfo audio = m_probe.Audio();
             m_encoder->SetAudioFormat(&audio);
@@ -78,6 +87,8 @@ bool CDownloadFile::Open() {
             return false;
         }
         m_fileOpen = true;
+        // A file opened without the sound's format cannot take it: sound that comes later is dropped.
+        m_soundGivenUp = named && !sound;
         WriteVideo(first);
         return true;
     }
@@ -106,6 +117,7 @@ void CDownloadFile::WriteVideo(const FrameSlot& frame) {
 }
 
 void CDownloadFile::WriteAudio(const FrameSlot& frame) {
+    if (m_soundGivenUp) return;
     const std::optional<int64_t> time = m_timeline.Audio(frame.ptsMs);
     // Sound from before the first picture has nothing to go with.
     if (!time || !m_firstMs || (!m_audioStarted && *time < *m_firstMs)) return;

@@ -1,5 +1,6 @@
 // A downloaded recording on its way from the camera's transport stream into one MP4 file. The
-// frames wait in two queues until the file can open, then go straight in.
+// frames wait in two queues as deep as the camera's data window until the file can open, then go
+// straight in: the queues never hold more than their slots, and nothing queued is lost.
 #pragma once
 
 #include <memory>
@@ -35,6 +36,8 @@ public:
     bool Failed() const { return m_failed; }
     // The bytes of media given to the file.
     uint64_t Written() const { return m_written; }
+    size_t QueuedPictures() const { return m_video.GetCount(); }
+    size_t QueuedSounds() const { return m_audio.GetCount(); }
 
 private:
     void OnVideoFrame(FrameSlot frame) override;
@@ -42,8 +45,10 @@ private:
     void OnAudioStreamType(TsStreamType type) override { m_probe.ApplyStreamType(type); }
     void OnTimeBase(int64_t) override {}
 
-    void Drain();
-    bool Open();
+    // Over once no more sound can come, or no picture may wait for it any longer.
+    enum class SoundWait : uint8_t { Awaited, Over };
+    void Drain(SoundWait wait);
+    bool Open(SoundWait wait);
     void WriteVideo(const FrameSlot& frame);
     void WriteAudio(const FrameSlot& frame);
     bool Fits(const FrameSlot& frame);
@@ -57,6 +62,7 @@ private:
     std::optional<int64_t> m_firstMs;  // of the first picture on the file's line
     uint64_t m_written = 0;
     bool m_fileOpen = false;
+    bool m_soundGivenUp = false;  // the program map named sound, but the file opened without it
     bool m_videoWritten = false;
     bool m_audioStarted = false;
     bool m_failed = false;

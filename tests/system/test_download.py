@@ -75,6 +75,18 @@ def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop
         assert times[after] - times[after - 1] == pytest.approx(seconds + 1 / clips.RATE, abs=0.01)
 
 
+def test_a_recording_whose_sound_never_comes_keeps_every_picture(desktop, host, start_camera):
+    # Far more pictures than a queue holds come while the file still waits for the sound.
+    camera = start_camera(unsent_audio="alaw")
+    host.point_at(camera)
+    assert await_verdict(host, download_recording(host, camera, 10))[-1] == DONE
+    path = downloaded(desktop, host)
+    assert_decodes(path)
+    assert [stream["codec_type"] for stream in probe(path)["streams"]] == ["video"]
+    length = len(clips.load("h264-360p").pictures)
+    assert picture_numbers(path, "h264-360p") == [number % length for number in range(10 * clips.RATE)]
+
+
 @pytest.mark.parametrize("kind", [1, 2])
 def test_a_downloaded_picture_is_the_cameras_jpeg(desktop, host, camera, kind):
     host.point_at(camera)
