@@ -1,5 +1,6 @@
 #include "mp4/mp4_recorder.h"
 
+#include <cstdlib>
 #include <utility>
 
 void Mp4Recorder::SetVideoFormat(int width, int height, VideoCodecType codec) {
@@ -26,17 +27,18 @@ int Mp4Recorder::WriteVideo(const uint8_t* data, int length, std::string_view ti
         if (!StartsRecording(m_codec, unit)) return RECORD_REFUSED;
         m_started = true;
     } else if (m_ending == Ending::AtNextStart && StartsRecording(m_codec, unit)) {
-        EndFile(static_cast<int32_t>(m_clock.ElapsedMs() / 1000));
+        EndFile(static_cast<int32_t>(m_clock.ElapsedMs() / 1000), rawMs);
         return Carry(true, whole, timeText);
     }
     const int32_t secondsBefore = static_cast<int32_t>(m_clock.ElapsedMs() / 1000);
     const VideoTime time = m_clock.OnVideo(rawMs);
     if (time.kind == VideoTimeKind::Jumped) {
         // The picture that shows the jump begins the next file, where its time fits.
-        EndFile(secondsBefore);
+        EndFile(secondsBefore, rawMs);
         return carriesSplit ? Carry(true, whole, timeText) : RECORD_REFUSED;
     }
     if (time.kind != VideoTimeKind::Accepted) return RECORD_REFUSED;
+    m_lastRawMs = rawMs;
     elapsedMs = static_cast<int32_t>(m_clock.ElapsedMs());
     if (!MakesFile()) return RECORD_WRITTEN;
 
@@ -52,11 +54,12 @@ void Mp4Recorder::CountBytes(size_t bytes) {
     m_bytes = 0;
     // The unit just written stays in this file. Where the next file takes the frames on, this one
     // goes on to the next key picture: a new file that waited for it would lose the pictures between.
-    if (!EndAtNextStart()) EndFile(static_cast<int32_t>(m_clock.ElapsedMs() / 1000));
+    if (!EndAtNextStart()) EndFile(static_cast<int32_t>(m_clock.ElapsedMs() / 1000), m_lastRawMs);
 }
 
-void Mp4Recorder::EndFile(int32_t seconds) {
+void Mp4Recorder::EndFile(int32_t seconds, int64_t endRawMs) {
     if (carriesSplit) m_ending = Ending::Ended;
+    m_endRawMs = endRawMs;
     if (onSplit) onSplit(seconds);
 }
 
@@ -82,8 +85,13 @@ int Mp4Recorder::WriteAudio(const uint8_t* data, int length, std::string_view ti
     if (!data || length < 0 || !m_writer || static_cast<size_t>(length) > RecordAudio::kMaxChunk ||
         !m_started)
         return RECORD_REFUSED;
-    if (m_ending == Ending::Ended) return Carry(false, {data, static_cast<size_t>(length)}, timeText);
-    const int64_t timeMs = m_clock.OnAudio(ParseTimeText(timeText));
+    const int64_t rawMs = ParseTimeText(timeText);
+    // Sound comes on a thread of its own, so some of this file's may follow the picture that ended
+    // it: sound nearer in time to this file's last picture than to that one stays here.
+    if (m_ending == Ending::Ended && std::abs(rawMs - m_endRawMs) <= std::abs(rawMs - m_lastRawMs)) {
+        return Carry(false, {data, static_cast<size_t>(length)}, timeText);
+    }
+    const int64_t timeMs = m_clock.OnAudio(rawMs);
     const AudioFrameSink sink = [this](ByteSpan frame, int64_t frameMs) {
         const int result = mp4_write_audio(frame.data(), static_cast<int>(frame.size()),
                                            static_cast<int>(frameMs), m_writer);

@@ -80,7 +80,8 @@ private:
     static constexpr size_t kMaxCarriedBytes = 64 << 20;
 
     void CountBytes(size_t bytes);
-    void EndFile(int32_t seconds);
+    // `endRawMs`: the camera's time of the picture that ends the file, or of its last one.
+    void EndFile(int32_t seconds, int64_t endRawMs);
     int Carry(bool video, ByteSpan data, std::string_view timeText);
 
     int m_width = 640, m_height = 480;
@@ -93,6 +94,8 @@ private:
     uint64_t m_bytes = 0;  // since the last size split
     std::unique_ptr<RecordAudio> m_audio;
     Ending m_ending = Ending::None;
+    int64_t m_lastRawMs = 0;  // the camera's time of the last picture written
+    int64_t m_endRawMs = 0;
     std::vector<CarriedFrame> m_carried;
     size_t m_carriedBytes = 0;
 };

@@ -106,9 +106,17 @@ TEST(Recorder, AskForANewFileWhenTheTimeJumps) {
     EXPECT_EQ(DecodePictures(recording.Path()).hashes.size(), 11u);
 }
 
+double StreamSeconds(const std::string& path, const char* stream) {
+    const ProgramResult run = RunProgram(
+        Format("ffprobe -v error -select_streams %s:0 -show_entries stream=duration -of csv=p=0 %s", stream,
+               path.c_str()));
+    return std::atof(run.out.c_str());
+}
+
 // Where the owner takes the split, the picture that ends a file begins the next one, with every
 // frame after it: whether the stream's time jumps at a key picture, back or forward, or the hour
-// ends and the file goes on to the next key picture.
+// ends and the file goes on to the next key picture. Sound, which comes on a thread of its own,
+// goes with the pictures of its time.
 TEST(Recorder, TheNextFileBeginsWithThePictureThatEndedTheLastOne) {
     const std::vector<Bytes> units = ClipUnits(3);
     TempDir clip;
@@ -117,17 +125,29 @@ TEST(Recorder, TheNextFileBeginsWithThePictureThatEndedTheLastOne) {
     WriteFileBytes(clip.Path("clip.es"), stream);
     const std::vector<std::string> sent = DecodePictures(clip.Path("clip.es"), "-f h264").hashes;
     ASSERT_EQ(sent.size(), 75u);
-    const AudioFormatInfo sound{.channels = 1, .sampleRate = 44100, .bits = 16, .codec = AUDIO_CODEC_AAC};
+    // Frames passed through as they come: each lies where its time puts it.
+    const AudioClip sound = MakeAudio(AUDIO_CODEC_AAC);
+    std::vector<Bytes> frames;
+    for (ByteSpan rest = sound.bytes; !rest.empty();) {
+        const ByteSpan frame = TakeAdtsFrame(rest);
+        if (frame.empty()) break;
+        frames.emplace_back(frame.begin(), frame.end());
+    }
+    const auto frameMs = [&](size_t n) { return static_cast<int64_t>(n) * 1024 * 1000 / 44100; };
     const struct {
         const char* name;
         int64_t jumpMs;  // at the key picture that begins the third second
         bool hour;       // the hour ends in the second second
     } cases[] = {{"back", -20'000, false}, {"forward", 20'000, false}, {"hour", 0, true}};
     for (const auto& c : cases) {
-        Recording first(VIDEO_CODEC_H264, sound);
-        Recording second(VIDEO_CODEC_H264, sound);
+        Recording first(VIDEO_CODEC_H264, sound.format);
+        Recording second(VIDEO_CODEC_H264, sound.format);
         first.recorder.carriesSplit = true;
         Mp4Recorder* into = &first.recorder;
+        const auto timeOf = [&](int64_t ms) {
+            return std::to_string(100'000 + ms + (ms >= 2'000 ? c.jumpMs : 0));
+        };
+        size_t k = 0;
         for (int i = 0; i < 75; ++i) {
             if (c.hour && i == 31) {
                 EXPECT_TRUE(first.recorder.EndAtNextStart()) << c.name;
@@ -136,14 +156,20 @@ TEST(Recorder, TheNextFileBeginsWithThePictureThatEndedTheLastOne) {
             if (i == 60) {
                 EXPECT_EQ(first.splits, std::vector<int32_t>{1}) << c.name;
                 for (const CarriedFrame& frame : first.recorder.TakeCarried()) {
-                    EXPECT_TRUE(frame.video);
-                    second.recorder.WriteVideo(frame.data.data(), static_cast<int>(frame.data.size()),
-                                               frame.timeText);
+                    const auto length = static_cast<int>(frame.data.size());
+                    if (frame.video) {
+                        second.recorder.WriteVideo(frame.data.data(), length, frame.timeText);
+                    } else {
+                        second.recorder.WriteAudio(frame.data.data(), length, frame.timeText);
+                    }
                 }
                 into = &second.recorder;
             }
-            const int64_t ms = 100'000 + i * 40 + (i >= 50 ? c.jumpMs : 0);
-            into->WriteVideo(units[i].data(), static_cast<int>(units[i].size()), std::to_string(ms));
+            into->WriteVideo(units[i].data(), static_cast<int>(units[i].size()), timeOf(i * 40));
+            // The sound of two pictures before.
+            for (; k < frames.size() && frameMs(k) <= (i - 2) * 40; ++k) {
+                into->WriteAudio(frames[k].data(), static_cast<int>(frames[k].size()), timeOf(frameMs(k)));
+            }
         }
         EXPECT_EQ(first.splits.size(), 1u) << c.name;
         EXPECT_TRUE(second.splits.empty()) << c.name;
@@ -154,6 +180,10 @@ TEST(Recorder, TheNextFileBeginsWithThePictureThatEndedTheLastOne) {
         const std::vector<std::string> next = DecodePictures(second.Path()).hashes;
         kept.insert(kept.end(), next.begin(), next.end());
         EXPECT_EQ(kept, sent) << c.name;
+        // Each file's sound spans its pictures, less the last two pictures' sound.
+        for (const Recording* file : {&first, &second}) {
+            EXPECT_NEAR(StreamSeconds(file->Path(), "a"), StreamSeconds(file->Path(), "v"), 0.15) << c.name;
+        }
     }
 }
 
