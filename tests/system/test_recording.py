@@ -76,9 +76,10 @@ def test_a_recording_needs_a_picture(host):
 @pytest.mark.parametrize("seconds", [-20, 10], ids=["back", "forward"])
 def test_a_jump_in_the_stream_time_splits_the_recording_and_keeps_every_picture(desktop, host, start_camera,
                                                                               seconds):
-    camera = start_camera(pts_jump=(100, seconds))  # at the key picture four seconds in
+    camera = start_camera(pts_jump=(100, seconds), audio="alaw")  # at the key picture four seconds in
     host.play(camera)
     desktop.wait_for_motion()
+    host.wait_message("AUDIO_READY")
     assert host.Record().out == 1
     first = host.getFileStoragePath(RECORD_FILE).out
     split = host.wait_message("SPLIT_RECORD", wparam=1)
@@ -95,6 +96,10 @@ def test_a_jump_in_the_stream_time_splits_the_recording_and_keeps_every_picture(
     # The picture that showed the jump begins the second file: none is lost between the two.
     assert after[0] == 100 and before[-1] == 99, (before[-3:], after[:3])
     assert is_unbroken(before + after, "h264-360p"), before + after
+    # And the sound goes with its pictures: none of it lies where the other file's time would put it.
+    for path in files:
+        durations = {stream["codec_type"]: float(stream["duration"]) for stream in probe(path)["streams"]}
+        assert durations["audio"] == pytest.approx(durations["video"], abs=0.5), durations
 
 
 def test_a_new_picture_size_while_recording_starts_the_next_file(desktop, host, start_camera):
