@@ -158,7 +158,7 @@ struct CSurfaceRegions::Drawing {
         Stroke(thickness, arrow.tip, arrow.head2);
     }
 
-    void CrossingLine(int index, const EditRect& line) const {
+    void CrossingLine(int index, const EditRect& line, bool labelled) const {
         for (const Point& end : {line.p1, line.p4}) {
             if (end.x < 0 || end.y < 0 || end.x > scale.videoWidth || end.y > scale.videoHeight) return;
         }
@@ -209,6 +209,7 @@ struct CSurfaceRegions::Drawing {
             }
         }
         // The line's own label stands beyond p1, away from p4.
+        if (!labelled) return;
         const std::wstring name = NumberedLabel(kLineLabelWord, index);
         if (p1.y == p4.y) {
             if (arrowed)
@@ -320,7 +321,7 @@ int CSurfaceRegions::GetSelectedRect() const {
 void CSurfaceRegions::SetRectArrLen(int limit) {
     if (limit <= 0) return;
     m_nLimit = std::min(limit, kRegionTableSize);
-    if (limit == 1) m_bRegionLabels = false;
+    if (limit == 1) m_bLabelsOn = false;
 }
 
 void CSurfaceRegions::SetRectStatus(int status) {
@@ -342,11 +343,11 @@ void CSurfaceRegions::Draw(const SurfaceCanvas& canvas, const SurfaceFormat& for
         const EditRect& entry = m_rects[index];
         if (!entry.used) continue;
         if (entry.extra > 0) {
-            drawing.CrossingLine(index, entry);
+            drawing.CrossingLine(index, entry, m_bLabelsOn);
         } else if (m_bOutlines) {
             if (entry.p1.x >= 0) drawing.Outline(entry);
         } else {
-            drawing.Quad(index, entry, m_bRegionLabels);
+            drawing.Quad(index, entry, m_bRegionLabels && m_bLabelsOn);
         }
     }
 }

@@ -38,7 +38,8 @@ public:
     int GetSelectedRect() const;
     bool IsRectArrFull() const { return m_nUsed >= m_nLimit; }
     int GetRectArrLen() const { return m_nLimit; }
-    // A limit of one also switches the regions' numbers off; others below one are ignored.
+    // A limit of one also switches the region and line labels off for good, whatever tool comes
+    // next; a limit below one is ignored.
     void SetRectArrLen(int limit);
     // 0 greys the shapes, 1 gives them their colour; other values change nothing.
     void SetRectStatus(int status);
@@ -56,7 +57,8 @@ private:
     int m_nLimit = 0;
     int m_nUsed = 0;
     bool m_bOutlines = true;
-    bool m_bRegionLabels = false;
+    bool m_bRegionLabels = false;  // the tool numbers its four-point regions
+    bool m_bLabelsOn = true;       // region and line labels at all; the side labels stay
     RgbColour m_lineColour{0x5E, 0xED, 0xFC};
     std::array<EditRect, kRegionTableSize> m_rects{};
 };

@@ -281,4 +281,33 @@ TEST_F(SurfaceRegionsTest, LinesAndRegionsOutsideTheVideoAreNotDrawn) {
     EXPECT_EQ(Draw(64, 48).Pixel(30, 9), 0x7C7C7Cu);
 }
 
+// A limit of one takes the regions' numbers and the lines' own labels away for every tool that
+// follows; a line's side labels stay.
+TEST_F(SurfaceRegionsTest, ALimitOfOneSwitchesTheLabelsOffForGood) {
+    const EditRect quad{.p1 = {4, 4}, .p2 = {4, 18}, .p3 = {26, 4}, .p4 = {26, 18}};
+    Use(EDIT_REGION_INVASION, 32, 24);
+    ASSERT_EQ(m_regions.EditRectArr(-1, false, quad), 0);
+    Draw(32, 24);
+    EXPECT_EQ(m_labels, (std::vector<Label>{{L"区域一", {4, 4}}}));
+
+    m_regions.SetRectArrLen(1);
+    EXPECT_EQ(m_regions.GetRectArrLen(), 1);
+    Draw(32, 24);
+    EXPECT_TRUE(m_labels.empty());
+    for (const RectEditKind kind : {EDIT_BORDER_DETECTION, EDIT_OVER_LINE_DETECTION, EDIT_REGION_INVASION}) {
+        SCOPED_TRACE(kind);
+        Use(kind, 800, 600);
+        ASSERT_EQ(m_regions.EditRectArr(-1, false, quad), 0);
+        Draw(800, 600);
+        EXPECT_TRUE(m_labels.empty());
+        EXPECT_EQ(m_regions.EditRectArr(0, false, Line({100, 500}, {500, 100}, 1)), 0);
+        Draw(800, 600);
+        EXPECT_EQ(m_labels, (std::vector<Label>{{L"A", {213, 205}}, {L"B", {325, 333}}}));
+        // A line without arrows has no label at all.
+        EXPECT_EQ(m_regions.EditRectArr(0, false, Line({100, 400}, {300, 100}, 4)), 0);
+        Draw(800, 600);
+        EXPECT_TRUE(m_labels.empty());
+    }
+}
+
 }  // namespace
