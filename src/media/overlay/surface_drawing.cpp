@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "media/overlay/shape_drawing.h"
@@ -18,7 +19,48 @@ uint32_t Place(uint8_t component, uint32_t mask) {
     return (scaled << shift) & mask;
 }
 
+// The walk of a line whose longer axis runs down the canvas's rows, from row a0 to row a1 (a0 <
+// a1). The column, in thousandths, grows by the slope before each row, the first included, and is
+// cut to a whole pixel toward zero. Rows off the canvas are not walked: a row's column follows from
+// its distance to a0 alone, so skipping them leaves the slope as it is.
+template <class Canvas>
+void WalkLine(const Canvas& canvas, uint32_t colour, shape_drawing::Across across, int64_t a0, int64_t c0,
+              int64_t a1, int64_t c1) {
+    using shape_drawing::kFixedOne;
+    const int64_t slope = (c1 - c0) * kFixedOne / (a1 - a0);  // at most one pixel a row
+    const int64_t last = std::min(a1, canvas.height - 1);
+    for (int64_t row = std::max<int64_t>(a0, 0); row <= last; ++row) {
+        const int64_t column = (c0 * kFixedOne + (row - a0 + 1) * slope) / kFixedOne;
+        canvas.FillBlock(colour, column + across.low, row, column + across.high, row);
+    }
+}
+
 }  // namespace
+
+void DrawSurfaceLine(const SurfaceCanvas& canvas, uint32_t colour, int thickness, Point from, Point to) {
+    using namespace shape_drawing;
+    if (thickness < 1) return;
+    const Across across = AcrossOf(thickness);
+    const int64_t x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
+    if (x1 == x2) {
+        if (y1 == y2) return;
+        const int64_t top = y1 < y2 ? y1 : y2 + 1;
+        const int64_t bottom = y1 < y2 ? y2 - 1 : y1;
+        canvas.FillBlock(colour, x1 + across.low, top, x1 + across.high, bottom);
+    } else if (std::abs(x2 - x1) >= std::abs(y2 - y1)) {
+        // Along the columns, with runs down them: the canvas with rows and columns swapped.
+        const Transposed<SurfaceCanvas> columns{canvas};
+        if (x1 < x2) {
+            WalkLine(columns, colour, across, x1, y1, x2, y2);
+        } else {
+            WalkLine(columns, colour, across, x2, y2, x1, y1);
+        }
+    } else if (y1 < y2) {
+        WalkLine(canvas, colour, across, y1, x1, y2, x2);
+    } else {
+        WalkLine(canvas, colour, across, y2, x2, y1, x1);
+    }
+}
 
 bool SurfaceFormat::IsWritable() const {
     if (bytesPerPixel < 2 || bytesPerPixel > 4) return false;

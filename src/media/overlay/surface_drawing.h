@@ -89,6 +89,15 @@ struct SurfaceScale {
 void DrawSurfaceMarker(const SurfaceCanvas& canvas, uint32_t colour, const SurfaceScale& scale, int size,
                        Point centre);
 
+// A line of the given thickness, as the VMR7 path draws it: pixel by pixel along the longer axis
+// (x on a tie) from its lower end to its upper one, both included, or, when both ends share a
+// column, over the rows from the first end towards the second, which is left out. Each step writes
+// a run across the line from thickness / 2 - thickness to thickness / 2 - 1 off its centre, so a
+// line one pixel thick lies just above or left of it. Every pixel is cut on its own, so a line that
+// starts off the surface keeps its slope, and one along or just beyond the right or bottom edge
+// still leaves the part of its runs that falls inside.
+void DrawSurfaceLine(const SurfaceCanvas& canvas, uint32_t colour, int thickness, Point from, Point to);
+
 // A frame two pixels wide inside the box, corners included.
 void DrawSurfaceFrame(const SurfaceCanvas& canvas, uint32_t colour, int64_t left, int64_t top, int64_t right,
                       int64_t bottom);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "media/overlay/shape_drawing.h"
 #include "media/overlay/text_measure.h"
 
 namespace {
@@ -62,7 +61,9 @@ struct CSurfaceRegions::Drawing {
     double labelScale;
     const SurfaceLabelSink& label;
 
-    void Line(int thickness, Point from, Point to) const { DrawLineOn(canvas, colour, thickness, from, to); }
+    void Line(int thickness, Point from, Point to) const {
+        DrawSurfaceLine(canvas, colour, thickness, from, to);
+    }
     void Marker(int size, Point at) const { DrawSurfaceMarker(canvas, colour, scale, size, at); }
 
     void Outline(const EditRect& rect) const {

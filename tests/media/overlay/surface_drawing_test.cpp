@@ -143,4 +143,78 @@ TEST(SurfaceShapes, MarkersFramesAndHandlesCoverTheirPixels) {
     handles.ExpectGuardsKept();
 }
 
+// The walk's own rule on a surface that holds the whole line: the pixel after each step's slope,
+// runs from thickness / 2 - thickness to thickness / 2 - 1 off it, and a vertical line without the
+// row of its second end.
+TEST(SurfaceLine, WalksTheLongerAxisWithRunsAcrossIt) {
+    const struct {
+        int thickness;
+        Point from, to;
+        const char* art;
+    } cases[] = {
+        // Shallow, one pixel thick: just above the centre, from the second column on.
+        {1, {1, 0}, {7, 3}, "..##....\n....##..\n......##\n........\n........\n........\n"},
+        // The same drawn the other way round walks from the same end.
+        {1, {7, 3}, {1, 0}, "..##....\n....##..\n......##\n........\n........\n........\n"},
+        // Steep, three thick: columns centre - 2 to centre.
+        {3, {6, 0}, {3, 5}, "...###..\n..###...\n..###...\n.###....\n.###....\n###.....\n"},
+        // Vertical, upwards: rows 5 to 2, not 1.
+        {2, {5, 5}, {5, 1}, "........\n........\n....##..\n....##..\n....##..\n....##..\n"},
+        // A tie runs along x; equal ends draw nothing.
+        {2, {0, 1}, {4, 5}, "........\n#.......\n##......\n.##.....\n..##....\n...##...\n"},
+        {2, {3, 3}, {3, 3}, "........\n........\n........\n........\n........\n........\n"},
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << line.from.x << "," << line.from.y << " " << line.to.x << "," << line.to.y);
+        TestSurface surface(8, 6, 32, kXrgb32);
+        DrawSurfaceLine(surface.Canvas(), 1u, line.thickness, line.from, line.to);
+        EXPECT_EQ(surface.Art(), line.art);
+        surface.ExpectGuardsKept();
+    }
+}
+
+// Cut pixel by pixel, a line draws on a small surface just what it draws on a large one that holds
+// all of it: one that starts off the surface keeps its slope, and one along or just beyond the far
+// edges keeps the part of its runs that falls inside. The large surface moves the line only along
+// its walk, so that each step's pixel across stays where it was.
+TEST(SurfaceLine, CutsEachPixelOnItsOwn) {
+    constexpr int kWidth = 10, kHeight = 8, kMargin = 20;
+    const struct {
+        int thickness;
+        Point from, to;
+        Point shift;  // of the line on the large surface, and of the small one's window in it
+    } cases[] = {
+        {2, {2, -9}, {7, 7}, {0, kMargin}},         // steep, from above the top
+        {2, {7, 7}, {2, -9}, {0, kMargin}},         // the same from its other end
+        {1, {-12, 1}, {9, 6}, {kMargin, 0}},        // shallow, from before the left edge
+        {3, {-15, 6}, {5, 0}, {kMargin, 0}},        // shallow and rising
+        {1, {0, kHeight}, {9, kHeight}, {0, 0}},    // level along the bottom edge: on the last row
+        {2, {kWidth, 0}, {kWidth - 2, 7}, {0, 0}},  // steep, just beyond the right edge
+        {4, {3, 2}, {30, 12}, {0, 0}},              // out through the bottom right
+        {2, {4, 3}, {4, 30}, {0, 0}},               // vertical, out through the bottom
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << line.from.x << "," << line.from.y << " " << line.to.x << "," << line.to.y);
+        TestSurface small(kWidth, kHeight, kWidth * 4, kXrgb32);
+        DrawSurfaceLine(small.Canvas(), 1u, line.thickness, line.from, line.to);
+        small.ExpectGuardsKept();
+
+        constexpr int kLarge = 64;
+        TestSurface large(kLarge, kLarge, kLarge * 4, kXrgb32);
+        const Point shift = line.shift;
+        DrawSurfaceLine(large.Canvas(), 1u, line.thickness, {line.from.x + shift.x, line.from.y + shift.y},
+                        {line.to.x + shift.x, line.to.y + shift.y});
+        std::string window;
+        for (int row = 0; row < kHeight; ++row) {
+            for (int column = 0; column < kWidth; ++column)
+                window += large.Pixel(column + shift.x, row + shift.y) ? '#' : '.';
+            window += '\n';
+        }
+        EXPECT_EQ(small.Art(), window);
+        EXPECT_NE(small.Art(), TestSurface(kWidth, kHeight, kWidth * 4, kXrgb32).Art());
+    }
+}
+
 }  // namespace

@@ -310,4 +310,24 @@ TEST_F(SurfaceRegionsTest, ALimitOfOneSwitchesTheLabelsOffForGood) {
     }
 }
 
+// The walk cuts each pixel on its own: a line along the bottom edge of the video is drawn on the
+// surface's last row, and one whose walk runs along the last column draws in it.
+TEST_F(SurfaceRegionsTest, LinesAlongTheFarEdgesStayOnTheSurface) {
+    const struct {
+        Point from, to;
+        std::pair<int, int> drawn;
+    } cases[] = {
+        {{4, 24}, {28, 24}, {16, 23}},  // level, one pixel above its centre
+        {{32, 2}, {31, 22}, {30, 12}},  // steep, its centre in the last column
+        {{32, 2}, {32, 22}, {31, 12}},  // vertical, one pixel left of its centre
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(::testing::Message() << line.from.x << "," << line.from.y);
+        Use(EDIT_BORDER_DETECTION, 32, 24);
+        ASSERT_EQ(m_regions.EditRectArr(-1, false, Line(line.from, line.to, 4)), 0);
+        TestSurface surface = Draw(32, 24);
+        EXPECT_EQ(surface.Pixel(line.drawn.first, line.drawn.second), kLine);
+    }
+}
+
 }  // namespace
