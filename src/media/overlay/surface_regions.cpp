@@ -140,23 +140,26 @@ struct CSurfaceRegions::Drawing {
         return {tip, head(-kArrowHeadAngle), head(kArrowHeadAngle)};
     }
 
-    // A stroke from a tip that lies before the surface starts where it enters it.
-    void Stroke(int thickness, Point tip, Point to) const {
+    // Where a stroke from a tip that lies before the left or top edge enters the surface. A stroke
+    // that stays before that edge does not cross it and keeps its tip: moving the tip along the
+    // stroke's line would then only reach the edge beyond the stroke's other end.
+    static Point Entered(Point tip, Point to) {
         double x = tip.x, y = tip.y;
         const auto enter = [&](double& along, double& other, double alongTo, double otherTo) {
-            if (along >= 0 || alongTo == along) return;
+            if (along >= 0 || alongTo < 0) return;
             other += (otherTo - other) * (0 - along) / (alongTo - along);
             along = 0;
         };
         enter(x, y, to.x, to.y);
         enter(y, x, to.y, to.x);
-        Line(thickness, {static_cast<int32_t>(x), static_cast<int32_t>(y)}, to);
+        return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     }
 
+    // The shaft to halfway, and the open head: the strokes T-H1 and H2-T.
     void DrawArrow(int thickness, Point middle, const Arrow& arrow) const {
         Line(thickness, middle, {(middle.x + arrow.tip.x) / 2, (middle.y + arrow.tip.y) / 2});
-        Stroke(thickness, arrow.tip, arrow.head1);
-        Stroke(thickness, arrow.tip, arrow.head2);
+        Line(thickness, Entered(arrow.tip, arrow.head1), arrow.head1);
+        Line(thickness, arrow.head2, Entered(arrow.tip, arrow.head2));
     }
 
     void CrossingLine(int index, const EditRect& line, bool labelled) const {

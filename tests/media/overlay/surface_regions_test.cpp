@@ -330,4 +330,29 @@ TEST_F(SurfaceRegionsTest, LinesAlongTheFarEdgesStayOnTheSurface) {
     }
 }
 
+// An arrow's head is open: the strokes T-H1 and H2-T, both from where they enter the surface.
+TEST_F(SurfaceRegionsTest, AnArrowHeadIsTwoStrokesThatStartOnTheSurface) {
+    // B's arrow of (20, 27) - (38, 20) has its tip T at (32, 32) and H2 straight above it at (32, 27):
+    // an upright stroke covers the rows from its first end on, without the row of its second.
+    Use(EDIT_BORDER_DETECTION, 320, 48);  // K = 10
+    ASSERT_EQ(m_regions.EditRectArr(-1, false, Line({20, 27}, {38, 20}, 1)), 0);
+    TestSurface upright = Draw(320, 48);
+    EXPECT_EQ(upright.Pixel(31, 27), kLine);
+    EXPECT_EQ(upright.Pixel(31, 32), 0u);
+
+    // A level line three rows below the top has A's arrow pointing up: the shaft reaches the top
+    // edge, and the whole head lies above the surface, so nothing of the head is drawn.
+    Use(EDIT_BORDER_DETECTION, 320, 40);
+    ASSERT_EQ(m_regions.EditRectArr(-1, false, Line({4, 3}, {40, 3}, 2)), 0);
+    TestSurface surface = Draw(320, 40);
+    // The shaft from the middle (22, 3) up to (22, -2), a column left of it.
+    for (int row = 0; row <= 3; ++row) EXPECT_EQ(surface.Pixel(21, row), kLine) << row;
+    // Rows 0 and 1 hold nothing else but the line's marker at p1 and the shaft.
+    for (int column = 8; column < 40; ++column) {
+        if (column == 21) continue;
+        EXPECT_EQ(surface.Pixel(column, 0), 0u) << column;
+        EXPECT_EQ(surface.Pixel(column, 1), 0u) << column;
+    }
+}
+
 }  // namespace
