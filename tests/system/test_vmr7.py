@@ -160,6 +160,16 @@ def test_the_shapes_stand_where_this_renderer_puts_them(desktop, playing):
                what="the crossing lines' arrows and labels")
 
 
+def test_a_line_along_the_bottom_of_the_picture_is_drawn_on_its_last_row(desktop, playing):
+    host = playing
+    assert host.put_BorderDetection(1).result == 0
+    # From (160, 360) to (480, 360): a pixel thick, one row above the line, on the window's last row.
+    assert host.addBorderDetection(-1, 2500, 10000, 7500, 10000, "AtoB").result == 0
+    wait_until(lambda: drawn(desktop, shapes=[(200, 359), (280, 359), (400, 359)],
+                             clear=[(200, 357), (280, 357), (400, 357)]),
+               what="the line on the last row")
+
+
 def test_a_new_picture_size_keeps_the_regions_and_the_osd(desktop, start_host, start_camera):
     camera = start_camera(clip="h264-240p")
     host = start_host("--without-vmr9")
