@@ -98,7 +98,7 @@ int Mp4Recorder::WriteAudio(const uint8_t* data, int length, std::string_view ti
         if (result == MP4_OK) m_bytes += frame.size();
         return result;
     };
-    return m_audio->Put({data, static_cast<size_t>(length)}, timeMs, m_clock.BaseMs(), sink);
+    return m_audio->Put({data, static_cast<size_t>(length)}, timeMs, sink);
 }
 
 RecordClosed Mp4Recorder::Close() {
@@ -106,6 +106,7 @@ RecordClosed Mp4Recorder::Close() {
     if (m_writer) {
         closed.hadWriter = true;
         closed.decodable = mp4_has_parameter_sets(m_writer);
+        if (m_audio) mp4_set_audio_priming(m_writer, static_cast<int>(m_audio->PrimingSamples()));
         mp4_close(m_writer);
         m_writer = nullptr;
     }

@@ -1,5 +1,7 @@
 #include "mp4/record_audio.h"
 
+#include <algorithm>
+
 #include "mp4/audio_chunks.h"
 #include "mp4/writer/layer2_encoder.h"
 #include "mp4/writer/mp4_writer.h"
@@ -49,7 +51,8 @@ RecordAudio::RecordAudio(const AudioFormatInfo& format)
     : m_format(format),
       m_path(format.codec == AUDIO_CODEC_MPEG ? Path::LayerII
              : IsTranscoded(format)           ? Path::Transcoded
-                                              : Path::Aac) {
+                                              : Path::Aac),
+      m_clock(format.sampleRate) {
     if (m_path == Path::LayerII) m_layerII = LayerIIToPcm::Create();
 }
 
@@ -57,12 +60,12 @@ int RecordAudio::WriterAudioType() const { return m_path == Path::LayerII ? MP4_
 
 bool RecordAudio::Ready() const { return m_path != Path::LayerII || m_layerII; }
 
-int RecordAudio::Put(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs, const AudioFrameSink& sink) {
+int RecordAudio::Put(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink) {
     if (chunk.empty() || chunk.size() > kMaxChunk) return AUDIO_REFUSED;
     switch (m_path) {
     case Path::Aac: return PutAac(chunk, timeMs, sink);
     case Path::LayerII: return PutLayerII(chunk, timeMs, sink);
-    case Path::Transcoded: return PutTranscoded(chunk, timeMs, videoBaseMs, sink);
+    case Path::Transcoded: return PutTranscoded(chunk, timeMs, sink);
     }
     return AUDIO_REFUSED;
 }
@@ -116,37 +119,41 @@ bool RecordAudio::InitTranscoder() {
     default: break;
     }
     m_transcoder = G7ToAac::Create(parameters);
-    return m_transcoder != nullptr;
+    if (!m_transcoder) return false;
+    // The rate code of G.726 is its bits for each sample.
+    const uint32_t bits = parameters.codec == G7_CODEC_G726  ? parameters.g726Rate
+                          : parameters.codec == G7_CODEC_PCM ? 16
+                                                             : 8;
+    m_bitsPerSample = bits * parameters.channels;
+    return true;
 }
 
-size_t RecordAudio::TakeFrames(ByteSpan chunk) {
-    m_batch.clear();
-    size_t frames = 0;
+int RecordAudio::WriteFrames(ByteSpan chunk, const AudioFrameSink& sink) {
+    ChunkOutcome outcome;
+    const auto frameSamples = static_cast<int64_t>(m_transcoder->SamplesPerFrame());
     // The frames that do not fit the buffer at once come with the calls after.
     for (ByteSpan input = chunk;; input = {}) {
         const AacBatch batch = m_transcoder->Encode(input, m_aac);
-        Append(m_batch, ByteSpan(m_aac).first(batch.bytes));
-        frames += batch.frames;
-        if (batch.frames == 0) return frames;
+        if (batch.frames == 0) return outcome.Result(AUDIO_REFUSED);
+        // The encoder's first frames are its delay: they begin before the first sample given.
+        if (!m_primingKnown) {
+            m_priming = static_cast<uint32_t>(std::max<int64_t>(-batch.firstSample, 0));
+            m_primingKnown = true;
+        }
+        ByteSpan frames = ByteSpan(m_aac).first(batch.bytes);
+        for (int64_t sample = batch.firstSample; !frames.empty(); sample += frameSamples) {
+            const ByteSpan frame = TakeAdtsFrame(frames);
+            if (frame.empty()) break;
+            // Each frame carries the time at which its first sample is heard once the file has cut
+            // the delay off the front: the first frame's is the first chunk's own.
+            const int64_t frameMs = m_clock.TimeOf(sample + m_priming);
+            // A header alone carries no sound; the file takes none.
+            if (frame.size() > kAdtsHeaderSize) outcome.Add(sink(frame, frameMs));
+        }
     }
 }
 
-int RecordAudio::WritePending(int64_t timeMs, const AudioFrameSink& sink) {
-    const int64_t stepMs = (timeMs - *m_lastChunkMs) / static_cast<int64_t>(m_pendingFrames);
-    const int64_t startMs = *m_lastChunkMs - m_offsetMs;
-    ChunkOutcome outcome;
-    ByteSpan frames = m_pending;
-    for (int64_t i = 0; !frames.empty(); ++i) {
-        const ByteSpan frame = TakeAdtsFrame(frames);
-        if (frame.empty()) break;
-        // A header alone carries no sound; the file takes none.
-        if (frame.size() > kAdtsHeaderSize) outcome.Add(sink(frame, startMs + i * stepMs));
-    }
-    return outcome.Result(AUDIO_REFUSED);
-}
-
-int RecordAudio::PutTranscoded(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs,
-                               const AudioFrameSink& sink) {
+int RecordAudio::PutTranscoded(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink) {
     // A transcoder that could not be made is tried again with the next chunk.
     if (!m_transcoder && !InitTranscoder()) return AUDIO_REFUSED;
     chunk = WithoutWaveHeader(chunk, m_format.waveHeader);
@@ -155,20 +162,10 @@ int RecordAudio::PutTranscoded(ByteSpan chunk, int64_t timeMs, int64_t videoBase
         if (!m_adpcm->Decode(chunk, m_pcm)) return AUDIO_REFUSED;
         chunk = m_pcm;
     }
-    const size_t frames = TakeFrames(chunk);
-    if (frames == 0) {
-        // A chunk that gives no frames moves the frames that wait up to its own time.
-        if (m_lastChunkMs) m_lastChunkMs = timeMs;
-        return AUDIO_REFUSED;
-    }
-    int result = AUDIO_REFUSED;
-    if (!m_lastChunkMs) {
-        m_offsetMs = timeMs - videoBaseMs;
-    } else if (m_pendingFrames > 0) {
-        result = WritePending(timeMs, sink);
-    }
-    m_lastChunkMs = timeMs;
-    m_pending.swap(m_batch);
-    m_pendingFrames = frames;
-    return result;
+    if (chunk.empty()) return AUDIO_REFUSED;
+    // The chunk's time is that of its first whole sample: G.726 codes may straddle two chunks.
+    const uint64_t firstSample = (m_inputBits + m_bitsPerSample - 1) / m_bitsPerSample;
+    m_clock.OnChunk(static_cast<int64_t>(firstSample), timeMs);
+    m_inputBits += uint64_t{chunk.size()} * 8;
+    return WriteFrames(chunk, sink);
 }

@@ -11,6 +11,7 @@
 #include "core/audio_headers.h"
 #include "mp4/audio/g7_to_aac.h"
 #include "mp4/audio_decoders.h"
+#include "mp4/sample_clock.h"
 
 enum AudioWriteResult : int32_t {
     AUDIO_WRITTEN = 0,
@@ -34,20 +35,23 @@ public:
 
     // A chunk that cannot be used is dropped alone: the chunks after it go on. The result is the
     // writer's when a frame failed, AUDIO_WRITTEN when frames were written or the chunk is kept
-    // for the frames to come, AUDIO_REFUSED when the chunk gave nothing or its frames wait for
-    // the next chunk. `videoBaseMs` is the time of the recording's first picture.
-    int Put(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs, const AudioFrameSink& sink);
+    // for the frames to come, AUDIO_REFUSED when the chunk gave nothing or its sound waits in the
+    // transcoder for the next chunk.
+    int Put(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
+
+    // The samples at the front of the transcoded AAC that are the encoder's delay, not sound: the
+    // file must not present them. Known once the first frames came; 0 on the other paths.
+    uint32_t PrimingSamples() const { return m_priming; }
 
 private:
     enum class Path { Aac, LayerII, Transcoded };
 
     int PutAac(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
     int PutLayerII(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
-    int PutTranscoded(ByteSpan chunk, int64_t timeMs, int64_t videoBaseMs, const AudioFrameSink& sink);
+    int PutTranscoded(ByteSpan chunk, int64_t timeMs, const AudioFrameSink& sink);
     bool InitTranscoder();
-    // Every frame that the transcoder has ready, into m_batch; their number.
-    size_t TakeFrames(ByteSpan chunk);
-    int WritePending(int64_t timeMs, const AudioFrameSink& sink);
+    // Hands the transcoder the chunk and writes every frame that it has ready.
+    int WriteFrames(ByteSpan chunk, const AudioFrameSink& sink);
 
     AudioFormatInfo m_format;
     Path m_path;
@@ -59,13 +63,11 @@ private:
     std::unique_ptr<ImaAdpcmToPcm> m_adpcm;
     Bytes m_pcm;
     std::array<uint8_t, 4000> m_aac{};
-    // The frames that one chunk gave wait for the next chunk that gives frames: only then is the
-    // time known over which they are spread evenly. The whole track is moved back by the delay
-    // of its first frames, so that it begins with the pictures: the encoder's priming would
-    // otherwise make the video wait in front of an empty edit.
-    Bytes m_batch;    // the frames of the chunk at hand
-    Bytes m_pending;  // the frames that wait, back to back
-    size_t m_pendingFrames = 0;
-    std::optional<int64_t> m_lastChunkMs;  // from the first frames on, the last chunk's time
-    int64_t m_offsetMs = 0;                // the first frames' chunk time minus the first picture's
+    // Each frame goes out as soon as the encoder hands it over, at the time of the sample it
+    // begins with, which the count of samples from the chunks' times gives.
+    uint32_t m_bitsPerSample = 16;  // of the transcoder's input, all channels
+    uint64_t m_inputBits = 0;       // given to the transcoder so far
+    SampleClock m_clock;
+    uint32_t m_priming = 0;
+    bool m_primingKnown = false;
 };

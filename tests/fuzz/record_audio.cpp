@@ -13,6 +13,6 @@ FUZZ_TARGET(record_audio) {
     };
     for (int64_t timeMs = 0; !input.Empty(); timeMs += input.Byte()) {
         const ByteSpan chunk = input.Piece();
-        if (chunk.size() <= RecordAudio::kMaxChunk) audio.Put(chunk, timeMs, 0, sink);
+        if (chunk.size() <= RecordAudio::kMaxChunk) audio.Put(chunk, timeMs, sink);
     }
 }

@@ -41,7 +41,9 @@ inline std::vector<CameraFrame> CameraFrames(VideoCodecType codec, ByteSpan stre
     ByteSpan rest = audio.bytes;
     if (audio.format.codec == AUDIO_CODEC_AAC) {
         const int64_t rate = audio.format.sampleRate;
-        for (int64_t i = 0; !rest.empty(); ++i) {
+        // The encoder's first frame is its priming, which carries no sound of the clip: each frame is
+        // stamped with the time of the sound that it carries, as a camera does.
+        for (int64_t i = -1; !rest.empty(); ++i) {
             const ByteSpan frame = TakeAdtsFrame(rest);
             if (frame.empty()) break;
             chunks.emplace_back(i * 1024 * 1000 / rate, Bytes(frame.begin(), frame.end()));

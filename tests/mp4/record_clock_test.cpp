@@ -155,57 +155,57 @@ TEST(RecordAudio, RefusesChunksItCannotUse) {
         {.channels = 1, .sampleRate = 8000, .bits = 8, .codec = AUDIO_CODEC_G711A, .waveHeader = true});
     int frames = 0;
     const AudioFrameSink sink = [&](ByteSpan, int64_t) { return ++frames, 0; };
-    EXPECT_EQ(audio.Put(Bytes(44, 0x55), 0, 0, sink), AUDIO_REFUSED);
-    EXPECT_EQ(audio.Put(Bytes(10, 0x55), 0, 0, sink), AUDIO_REFUSED);
-    EXPECT_EQ(audio.Put(Bytes(2801, 0x55), 0, 0, sink), AUDIO_REFUSED);
+    EXPECT_EQ(audio.Put(Bytes(44, 0x55), 0, sink), AUDIO_REFUSED);
+    EXPECT_EQ(audio.Put(Bytes(10, 0x55), 0, sink), AUDIO_REFUSED);
+    EXPECT_EQ(audio.Put(Bytes(2801, 0x55), 0, sink), AUDIO_REFUSED);
     // 2,800 bytes of A-law after the header: enough for frames to come out.
     int64_t ms = 0;
-    for (int i = 0; i < 4; ++i, ms += 345) audio.Put(Bytes(2800, 0xD5), ms, 0, sink);
+    for (int i = 0; i < 4; ++i, ms += 345) audio.Put(Bytes(2800, 0xD5), ms, sink);
     EXPECT_GT(frames, 0);
 }
 
-// Transcoded frames wait for the next chunk that gives frames and are spread evenly over the time
-// from the chunk before that one; the first of them lies on the recording's first picture,
-// whatever the encoder held back.
-TEST(RecordAudio, SpreadsTheFramesOfAChunkUpToTheNextOnTheVideosBase) {
-    constexpr int64_t kVideoBaseMs = 900;
+// Transcoded frames go out as soon as the encoder hands them over, each at the time of its first
+// sample as counted from the first chunk's time: one frame's length apart exactly, whatever the
+// chunks' sizes, the codec's bits to a sample and the rounding of the chunks' times. The first
+// frame is the encoder's delay, which the file cuts off: its time is the first chunk's own.
+TEST(RecordAudio, TimesTranscodedFramesByTheirSamplesFromTheFirstChunk) {
+    constexpr int64_t kFirstChunkMs = 1'000'015;
     const struct {
-        size_t chunkBytes;  // of A-law at 8,000 Hz: as many samples
-        int64_t intervalMs;
-        bool eachGivesFrames;  // once the first frames came
-    } cases[] = {{2800, 350, true}, {1024, 128, true}, {320, 40, false}};
+        AudioFormatInfo format;
+        size_t chunkBytes;
+        int bitsPerSample;
+    } cases[] = {
+        {{.channels = 1, .sampleRate = 8000, .bits = 8, .codec = AUDIO_CODEC_G711A}, 350, 8},
+        {{.channels = 1, .sampleRate = 16000, .bits = 8, .codec = AUDIO_CODEC_G711U}, 1000, 8},
+        // Three bits a sample: the codes straddle the chunks.
+        {{.channels = 1, .sampleRate = 8000, .bits = 3, .codec = AUDIO_CODEC_G726}, 100, 3},
+        {{.channels = 1, .sampleRate = 11025, .bits = 16, .codec = AUDIO_CODEC_PCM}, 882, 16},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chunkBytes);
-        RecordAudio audio({.channels = 1, .sampleRate = 8000, .bits = 8, .codec = AUDIO_CODEC_G711A});
+        SCOPED_TRACE(c.format.codec);
+        RecordAudio audio(c.format);
         std::vector<int64_t> written;
         const AudioFrameSink sink = [&](ByteSpan frame, int64_t ms) {
             EXPECT_EQ(ParseAdtsHeader(frame)->frameSize, frame.size());
             written.push_back(ms);
             return 0;
         };
-        const auto timeOf = [&](int chunk) { return 1000 + chunk * c.intervalMs; };
-        int64_t firstBatchMs = -1;  // the time of the chunk that gave the first frames
-        int writes = 0;
-        for (int chunk = 0; chunk < 60; ++chunk) {
-            written.clear();
-            const int result = audio.Put(Bytes(c.chunkBytes, 0xD5), timeOf(chunk), kVideoBaseMs, sink);
-            EXPECT_EQ(result, written.empty() ? AUDIO_REFUSED : AUDIO_WRITTEN);
-            if (written.empty()) {
-                if (c.eachGivesFrames) {
-                    EXPECT_EQ(writes, 0) << chunk;
-                }
-                continue;
-            }
-            // Only the first frames of the small chunks tell which chunk gave them.
-            const int64_t fromMs = timeOf(chunk - 1);
-            if (firstBatchMs < 0)
-                firstBatchMs = c.eachGivesFrames ? fromMs : fromMs - (written[0] - kVideoBaseMs);
-            const int64_t step = c.intervalMs / static_cast<int64_t>(written.size());
-            for (size_t i = 0; i < written.size(); ++i)
-                EXPECT_EQ(written[i], kVideoBaseMs + fromMs - firstBatchMs + static_cast<int64_t>(i) * step);
-            ++writes;
+        // A minute of a quiet hum, stamped where its samples lie, in whole milliseconds.
+        const uint32_t rate = c.format.sampleRate;
+        Bytes chunk(c.chunkBytes);
+        for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i % 2 ? 0xD5 : 0x55);
+        const int64_t chunkBits = static_cast<int64_t>(c.chunkBytes) * 8;
+        for (int64_t bits = 0; bits < int64_t{60} * rate * c.bitsPerSample; bits += chunkBits) {
+            const int64_t ms = kFirstChunkMs + bits * 1000 / (int64_t{rate} * c.bitsPerSample);
+            const size_t before = written.size();
+            const int result = audio.Put(chunk, ms, sink);
+            EXPECT_EQ(result, written.size() > before ? AUDIO_WRITTEN : AUDIO_REFUSED);
         }
-        EXPECT_GT(writes, 5);
+        EXPECT_EQ(audio.PrimingSamples(), 1024u);
+        ASSERT_GT(written.size(), 60u * rate / 1024 - 3);
+        for (size_t frame = 0; frame < written.size(); ++frame)
+            ASSERT_EQ(written[frame], kFirstChunkMs + SamplesToMs(static_cast<int64_t>(frame) * 1024, rate))
+                << frame;
     }
 }
 

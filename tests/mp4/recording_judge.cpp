@@ -28,15 +28,6 @@ double ToneStart(const Bytes& pcm, int rate) {
     return -1;
 }
 
-// How much later than its picture transcoded sound begins. The track begins with the first picture,
-// but its first AAC frame is the encoder's priming: one frame late. And each frame's place moves up
-// to the last chunk before the one that brings the next frames: one frame less one chunk later.
-double TranscodedLag(AudioCodecType audio, int sampleRate) {
-    if (audio == AUDIO_CODEC_AAC) return 0;
-    const double frame = 1024.0 / sampleRate;
-    return frame + frame - kAudioChunkMs / 1000.0;
-}
-
 }  // namespace
 
 std::string ClipCommand(VideoCodecType codec) {
@@ -51,10 +42,14 @@ std::string ClipCommand(VideoCodecType codec) {
 }
 
 std::string AudioCommand(AudioCodecType codec) {
-    const std::string tone = Format("-f lavfi -i sine=f=%d:d=3:r=%%d -af \"volume=0:enable='lt(t,%g)'\"",
-                                    kToneHz, kToneStartPicture * kPictureMs / 1000.0);
-    return codec == AUDIO_CODEC_AAC ? Format(tone.c_str(), 44100) + " -c:a aac -b:a 64000 -f adts"
-                                    : Format(tone.c_str(), 8000) + " -c:a pcm_alaw -f alaw";
+    // The filter's switch acts on whole frames of the source: a picture's worth of samples each, so
+    // that the tone begins exactly on its picture.
+    const std::string tone =
+        Format("-f lavfi -i sine=f=%d:d=3:r=%%d:samples_per_frame=%%d -af \"volume=0:enable='lt(t,%g)'\"",
+               kToneHz, kToneStartPicture * kPictureMs / 1000.0);
+    const auto at = [&](int rate) { return Format(tone.c_str(), rate, rate * kPictureMs / 1000); };
+    return codec == AUDIO_CODEC_AAC ? at(44100) + " -c:a aac -b:a 64000 -f adts"
+                                    : at(8000) + " -c:a pcm_alaw -f alaw";
 }
 
 void ExpectRecording(const std::string& path, VideoCodecType codec, const std::string& clipPath,
@@ -77,5 +72,9 @@ void ExpectRecording(const std::string& path, VideoCodecType codec, const std::s
     const std::vector<double> pictures = VideoTimes(path);
     const size_t tonePicture = kToneStartPicture - 25;
     ASSERT_GT(pictures.size(), tonePicture);
-    EXPECT_NEAR(ToneStart(pcm, sampleRate), pictures[tonePicture] + TranscodedLag(audio, sampleRate), 0.1);
+    // Broadcast practice keeps sound within 40 ms before and 60 ms after its picture; every codec,
+    // passed through or transcoded, is held to the stricter side both ways.
+    const double lag = ToneStart(pcm, sampleRate) - pictures[tonePicture];
+    testing::Test::RecordProperty("sound_lag_ms", static_cast<int>(std::lround(lag * 1000)));
+    EXPECT_NEAR(lag, 0, 0.04) << "audio codec " << audio;
 }

@@ -10,7 +10,7 @@ std::string ClipCommand(VideoCodecType codec);
 std::string AudioCommand(AudioCodecType codec);
 
 // The file decodes without error to exactly the pictures of the clip from the first key picture
-// that the camera sent; its audio has the tone at its pitch, and the tone begins within 100 ms of
-// the picture at which it began, or of where the transcoded sound's timing puts it.
+// that the camera sent; its audio has the tone at its pitch, and the tone begins within 40 ms of
+// the picture at which it began.
 void ExpectRecording(const std::string& path, VideoCodecType codec, const std::string& clipPath,
                      AudioCodecType audio);

@@ -34,10 +34,12 @@ struct Mp4AacConfig {
     uint32_t averageBitRate = 0;
 };
 
-// Media time -1 for the first entry: the track starts this much after the movie.
+// An empty first entry (media time -1) when the track starts this much after the movie, then the
+// media from `mediaTime` on, in the track's timescale: what lies before it is not presented.
 struct Mp4Edit {
     bool present = true;
     uint32_t emptyMs = 0;
+    uint32_t mediaTime = 0;
 };
 
 struct Mp4Track {

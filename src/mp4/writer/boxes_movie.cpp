@@ -1,5 +1,7 @@
 #include "mp4/writer/boxes.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kMatrix[9] = {0x00010000, 0, 0, 0, 0x00010000, 0, 0, 0, 0x40000000};
@@ -65,7 +67,12 @@ void WriteEdts(BoxWriter& w, const Mp4Track& track) {
     PutVersionFlags(w, 0);
     PutU32(w, empty ? 2 : 1);
     if (empty) PutEditEntry(w, track.edit.emptyMs, 0xFFFFFFFF);
-    PutEditEntry(w, track.trackDuration, 0);
+    // The media edit lasts as long as what it presents.
+    const uint64_t skippedMs =
+        track.timescale ? uint64_t{track.edit.mediaTime} * kMovieTimescale / track.timescale : 0;
+    PutEditEntry(
+        w, track.trackDuration - static_cast<uint32_t>(std::min<uint64_t>(skippedMs, track.trackDuration)),
+        track.edit.mediaTime);
 }
 
 void WriteMdhd(BoxWriter& w, const Mp4Track& track, uint32_t creationTime) {

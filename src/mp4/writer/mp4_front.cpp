@@ -92,6 +92,12 @@ int mp4_write_audio(const uint8_t* data, int length, int timeMs, Mp4Handle* hand
     return MP4_FAILED;
 }
 
+int mp4_set_audio_priming(Mp4Handle* handle, int samples) noexcept {
+    if (!handle || !handle->writer || samples < 0) return MP4_FAILED;
+    handle->writer->aacPriming = static_cast<uint32_t>(samples);
+    return MP4_OK;
+}
+
 int mp4_close(Mp4Handle* handle) noexcept {
     if (!handle) return MP4_FAILED;
     const std::unique_ptr<Mp4Handle> owner(handle);

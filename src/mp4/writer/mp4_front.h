@@ -37,6 +37,9 @@ int mp4_write_video(const uint8_t* nal, int length, int timeMs, Mp4Handle* handl
 int mp4_write_nalus(const uint8_t* data, int length, int timeMs, Mp4Handle* handle) noexcept;
 // One ADTS frame, or PCM for Layer II: 2,304-byte blocks of 16 bits, 576-byte blocks of 8 bits.
 int mp4_write_audio(const uint8_t* data, int length, int timeMs, Mp4Handle* handle) noexcept;
+// The AAC that an encoder of ours made begins with that many samples of the encoder's delay: the
+// file does not present them, and its sound begins at the first frame's time. Kinds 2 and 4 only.
+int mp4_set_audio_priming(Mp4Handle* handle, int samples) noexcept;
 // Finalises the file and frees the handle; MP4_FAILED when any write failed on the way.
 int mp4_close(Mp4Handle* handle) noexcept;
 

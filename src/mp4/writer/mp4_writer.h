@@ -61,6 +61,9 @@ struct Mp4WriterContext {
     Mp4AacConfig aac;
     int64_t lastRawAudioTime = -1;
     int32_t audioWraps = 0;
+    // The samples at the front of the AAC that are its encoder's delay rather than sound; the
+    // first frame's time is where the sound after them begins.
+    uint32_t aacPriming = 0;
     Mp2Encoder encoder;
 
     uint64_t DataEnd() const { return mdatPosition + 8 + mdatPayload; }

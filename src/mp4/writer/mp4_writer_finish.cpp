@@ -15,6 +15,25 @@ uint32_t EmptyEdit(int64_t trackStart, int64_t otherStart) {
     return static_cast<uint32_t>(std::min<int64_t>(trackStart - otherStart, 0xFFFFFFFF));
 }
 
+// AAC of our own encoder: its delay is cut off the front, and so is any sound from before the
+// first picture, so that the file still begins with its pictures; sound that begins later waits
+// in an empty edit.
+Mp4Edit PrimedEdit(const Mp4WriterContext& ctx, const Mp4Track& audio) {
+    Mp4Edit edit;
+    const int64_t earlyMs = ctx.firstVideoTime - ctx.firstAudioTime;
+    if (earlyMs <= 0) {
+        edit.emptyMs = EmptyEdit(ctx.firstAudioTime, ctx.firstVideoTime);
+        edit.mediaTime = std::min(ctx.aacPriming, audio.mediaDuration);
+    } else {
+        const int64_t early = earlyMs * audio.timescale / 1000;
+        edit.mediaTime =
+            static_cast<uint32_t>(std::min<int64_t>(ctx.aacPriming + early, audio.mediaDuration));
+    }
+    return edit;
+}
+
+bool Primed(const Mp4WriterContext& ctx) { return ctx.audioType == MP4_AUDIO_AAC && ctx.aacPriming > 0; }
+
 bool DescribeAudio(const Mp4WriterContext& ctx, uint64_t audioOffset, Mp4MovieParts& parts) {
     Mp4Track& audio = parts.audio;
     audio.id = 2;
@@ -38,7 +57,8 @@ bool DescribeAudio(const Mp4WriterContext& ctx, uint64_t audioOffset, Mp4MoviePa
     }
     audio.stts = parts.audioRuns;
     audio.trackDuration = ToMovieTime(audio.mediaDuration, audio.timescale);
-    audio.edit.emptyMs = EmptyEdit(ctx.firstAudioTime, ctx.firstVideoTime);
+    audio.edit = Primed(ctx) ? PrimedEdit(ctx, audio)
+                             : Mp4Edit{.emptyMs = EmptyEdit(ctx.firstAudioTime, ctx.firstVideoTime)};
     return true;
 }
 
@@ -78,7 +98,7 @@ bool DescribeMovie(const Mp4WriterContext& ctx, size_t videoCount, bool withAudi
 
     const bool audio = withAudio && !ctx.audioSamples.empty();
     if (audio && !DescribeAudio(ctx, audioOffset, parts)) return false;
-    if (audio) video.edit.emptyMs = EmptyEdit(ctx.firstVideoTime, ctx.firstAudioTime);
+    if (audio && !Primed(ctx)) video.edit.emptyMs = EmptyEdit(ctx.firstVideoTime, ctx.firstAudioTime);
     parts.movie = {
         .creationTime = ctx.creationTime,
         .durationMs = std::max(video.trackDuration, audio ? parts.audio.trackDuration : 0),

@@ -6,6 +6,7 @@
 #include "core/audio_headers.h"
 #include "core/strings.h"
 #include "media/filters/access_units.h"
+#include "mp4/audio_chunks.h"
 #include "mp4/writer/mp4_front.h"
 #include "mp4/writer/writer_support.h"
 
@@ -125,6 +126,84 @@ TEST(Mp4Writer, DecodesToThePicturesThatWentInWithTheAudioOnTheirTimes) {
         const double expected = static_cast<double>(last * 1024 * 1000 / c.audioRate) / 1000;
         EXPECT_NEAR(audio[last] - audio[0], expected, 0.002);
         EXPECT_TRUE(std::is_sorted(audio.begin(), audio.end()));
+    }
+}
+
+// The entries of each track's edit list, in track order: (segment duration, media time).
+std::vector<std::vector<std::pair<uint32_t, int32_t>>> EditLists(ByteSpan file) {
+    std::vector<std::vector<std::pair<uint32_t, int32_t>>> lists;
+    const std::string_view text = AsText(file);
+    for (size_t at = text.find("elst"); at != std::string_view::npos; at = text.find("elst", at + 4)) {
+        auto& entries = lists.emplace_back();
+        const uint32_t count = ReadBigEndian<uint32_t>(file, at + 8);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t entry = at + 12 + i * 12;
+            entries.emplace_back(ReadBigEndian<uint32_t>(file, entry),
+                                 static_cast<int32_t>(ReadBigEndian<uint32_t>(file, entry + 4)));
+        }
+    }
+    return lists;
+}
+
+// AAC of our own encoder begins with its delay, which the file does not present: the sound begins
+// at the first frame's time, later than the first picture in an empty edit, earlier cut to it, so
+// that the pictures begin the file in any case. ffmpeg reads it without a word.
+TEST(Mp4Writer, CutsTheEncodersDelayOffTheSoundAndBeginsWithThePictures) {
+    constexpr int64_t kVideoMs = 5000;
+    constexpr int kRate = 16000, kPriming = 1024;
+    const Bytes clip = MakeClip(VIDEO_CODEC_H264, 2);
+    const std::vector<Bytes> pictures = AccessUnits(VIDEO_CODEC_H264, clip);
+    const std::vector<Bytes> frames = MakeAdtsFrames(kRate, 1, 2);
+    const struct {
+        int64_t soundMs;  // after the first picture
+        std::vector<std::pair<uint32_t, int32_t>> audioEdits;
+        double startSeconds;
+    } cases[] = {
+        {30, {{30, -1}, {0, kPriming}}, 0.030},
+        {0, {{0, kPriming}}, 0},
+        {-50, {{0, kPriming + 50 * kRate / 1000}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.soundMs);
+        TempDir dir;
+        const std::string path = dir.Path("out.mp4");
+        const std::wstring widePath(path.begin(), path.end()), tempPath = widePath + L".audio";
+        Mp4Handle* mp4 =
+            mp4_create(widePath.c_str(), tempPath.c_str(), 160, 120, VIDEO_CODEC_H264, MP4_AUDIO_AAC);
+        ASSERT_TRUE(mp4);
+        size_t a = 0;
+        for (size_t v = 0; v < pictures.size(); ++v) {
+            const int64_t videoMs = kVideoMs + static_cast<int64_t>(v) * 40;
+            for (; a < frames.size(); ++a) {
+                const int64_t audioMs =
+                    kVideoMs + c.soundMs + SamplesToMs(static_cast<int64_t>(a) * 1024, kRate);
+                if (audioMs > videoMs) break;
+                ASSERT_EQ(mp4_write_audio(frames[a].data(), static_cast<int>(frames[a].size()),
+                                          static_cast<int>(audioMs), mp4),
+                          MP4_OK);
+            }
+            ASSERT_EQ(mp4_write_nalus(pictures[v].data(), static_cast<int>(pictures[v].size()),
+                                      static_cast<int>(videoMs), mp4),
+                      MP4_OK);
+        }
+        ASSERT_EQ(mp4_set_audio_priming(mp4, kPriming), MP4_OK);
+        ASSERT_EQ(mp4_close(mp4), MP4_OK);
+
+        const auto edits = EditLists(ReadFileBytes(path));
+        ASSERT_EQ(edits.size(), 2u);
+        ASSERT_EQ(edits[0].size(), 1u);
+        EXPECT_EQ(edits[0][0].second, 0) << "the pictures begin the file";
+        ASSERT_EQ(edits[1].size(), c.audioEdits.size());
+        for (size_t i = 0; i < edits[1].size(); ++i) {
+            EXPECT_EQ(edits[1][i].second, c.audioEdits[i].second) << i;
+            if (c.audioEdits[i].first) {
+                EXPECT_EQ(edits[1][i].first, c.audioEdits[i].first) << i;
+            }
+        }
+        EXPECT_EQ(RunProgram("ffmpeg -nostdin -v warning -i " + path + " -f null -").err, "");
+        const ProgramResult starts =
+            RunProgram("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 " + path);
+        EXPECT_EQ(starts.out, Format("video,0.000000\naudio,%.6f\n", c.startSeconds));
     }
 }
 
