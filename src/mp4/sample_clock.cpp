@@ -5,7 +5,7 @@
 #include "mp4/audio_chunks.h"
 
 void SampleClock::OnChunk(int64_t sample, int64_t timeMs) {
-    if (m_anchorMs && std::llabs(timeMs - TimeOf(sample)) <= kFollowMs) return;
+    if (m_anchorMs && std::abs(timeMs - TimeOf(sample)) <= kFollowMs) return;
     m_anchorSample = sample;
     m_anchorMs = timeMs;
 }

@@ -75,6 +75,7 @@ void ExpectRecording(const std::string& path, VideoCodecType codec, const std::s
     // Broadcast practice keeps sound within 40 ms before and 60 ms after its picture; every codec,
     // passed through or transcoded, is held to the stricter side both ways.
     const double lag = ToneStart(pcm, sampleRate) - pictures[tonePicture];
-    testing::Test::RecordProperty("sound_lag_ms", static_cast<int>(std::lround(lag * 1000)));
+    testing::Test::RecordProperty(Format("sound_lag_ms_of_codec_%d", audio),
+                                  static_cast<int>(std::lround(lag * 1000)));
     EXPECT_NEAR(lag, 0, 0.04) << "audio codec " << audio;
 }
