@@ -122,7 +122,7 @@ class Feed:
         return frame
 
     def _next_sound(self):
-        recipe, frames = tones.RECIPES[self._audio], tones.load(self._audio)
+        recipe, frames = tones.RECIPES[self._audio], tones.load(self._audio, self._options.beeps)
         sound = frames[self._sounds_made % len(frames)]
         packets = self._muxer.audio(self._options.audio_pid, self._pts(self._sound_lead), sound)
         frame = Frame(packets, self._due + self._sound_lead, None)

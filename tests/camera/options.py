@@ -28,6 +28,7 @@ class Options:
     clip: str = "h264-360p"  # of clips.RECIPES
     audio: str | None = None  # of tones.RECIPES
     unsent_audio: str | None = None  # of tones.RECIPES: the program map names it, none is ever sent
+    beeps: bool = False  # the tone only in the first half of each second of the stream, from its key picture
     first_picture: int = 0  # of a live stream; every 25th is a key picture
     clock: int | None = None  # the time at which a live stream begins; None: now
 

@@ -46,7 +46,7 @@ class Camera:
         # Made before anyone waits for them.
         clips.load(self.options.clip)
         if self.options.audio:
-            tones.load(self.options.audio)
+            tones.load(self.options.audio, self.options.beeps)
         # Bound but never listening, this keeps the port ours while the power is off.
         self._reservation = _bound_socket(self.address, port)
         self.port = self._reservation.getsockname()[1]

@@ -54,15 +54,28 @@ def _split_frames(recipe, stream):
 
 
 @functools.cache
-def load(name):
-    """The frames of that tone: whole periods from a settled encoder, which loop without a click."""
+def load(name, beeps=False):
+    """The frames of that tone: whole periods from a settled encoder, which loop without a click.
+
+    Beeps sound only in the first half of each second, from the first sample of the second: the
+    loop then lasts whole seconds, and its first frame begins one. (Blocks of IMA ADPCM hold 2,041
+    samples: at 8,000 Hz their loop lasts 2,041 s.)
+    """
     recipe = RECIPES[name]
-    count = recipe.rate // math.gcd(recipe.rate, recipe.frame_samples * recipe.pitch)
+    if beeps:
+        count = recipe.rate // math.gcd(recipe.rate, recipe.frame_samples)
+    else:
+        count = recipe.rate // math.gcd(recipe.rate, recipe.frame_samples * recipe.pitch)
     seconds = math.ceil((count + 2 * _SETTLING_FRAMES) * recipe.frame_samples / recipe.rate)
+    signal = f"{LEVEL}*sin(2*PI*{recipe.pitch}*t)"
+    if beeps:
+        # The seconds counted from the first frame kept, past the settling ones.
+        shift = -_SETTLING_FRAMES * recipe.frame_samples / recipe.rate % 1
+        signal += f"*lt(mod(t+{shift:.9f}\\,1)\\,0.5)"
     arguments = (
-        f"-f lavfi -i aevalsrc={LEVEL}*sin(2*PI*{recipe.pitch}*t):s={recipe.rate}:d={seconds} "
+        f"-f lavfi -i aevalsrc={signal}:s={recipe.rate}:d={seconds} "
         f"-map 0:a -c:a {recipe.encoder} -f {'data' if recipe.frame_bytes else 'adts'}"
     )
-    stream = encoding.encoded(f"{name}.audio", arguments).read_bytes()
+    stream = encoding.encoded(f"{name}{'.beeps' if beeps else ''}.audio", arguments).read_bytes()
     frames = list(_split_frames(recipe, stream))[_SETTLING_FRAMES:][:count]
     return [_with_wave_header(recipe, frame) for frame in frames] if recipe.wave else frames

@@ -3,9 +3,11 @@
 import json
 import subprocess
 
+import numpy as np
 import pytest
 
 from camera import clips, tones
+from camera.encoding import decode
 
 from .media import assert_decodes, is_unbroken, picture_numbers, probe
 from .sound import Sound
@@ -149,12 +151,12 @@ def test_a_recording_holds_exactly_the_cameras_pictures_from_a_key_picture_on(de
     assert len(recorded) >= 2 * 25
 
 
-def record_sound(desktop, host, start_camera, recipe):
-    """Three seconds of a camera that sends the tone of that recipe; the file's path."""
-    host.play(start_camera(audio=recipe))
+def record_sound(desktop, host, start_camera, recipe, seconds=3, **options):
+    """Some seconds of a camera that sends the tone of that recipe; the file's path."""
+    host.play(start_camera(audio=recipe, **options))
     desktop.wait_for_motion()
     host.wait_message("AUDIO_READY")
-    return desktop.native_path(record_for(host, 3))
+    return desktop.native_path(record_for(host, seconds))
 
 
 @pytest.mark.parametrize("recipe", sorted(tones.RECIPES))
@@ -172,10 +174,38 @@ def test_transcoded_sound_begins_on_the_first_picture(desktop, host, start_camer
     shown = probe(record_sound(desktop, host, start_camera, recipe), "stream=codec_type,start_time,sample_rate")
     streams = {stream["codec_type"]: stream for stream in shown["streams"]}
     assert float(streams["video"]["start_time"]) == 0, "no empty edit holds the pictures back"
-    # The encoder's own delay does not push the sound ahead of the pictures: it begins on the first
-    # picture, or later by the chunks that came before its first frames could be placed.
-    frame_seconds = 1024 / int(streams["audio"]["sample_rate"])
-    assert 0 <= float(streams["audio"]["start_time"]) < frame_seconds
+    # Neither the encoder's own delay nor sound from before the first picture comes ahead of the
+    # pictures: the sound begins where the camera put its first chunk that the recording kept, on
+    # the first picture or a little after it.
+    chunk_seconds = tones.RECIPES[recipe].frame_samples / tones.RECIPES[recipe].rate
+    assert 0 <= float(streams["audio"]["start_time"]) < 2 * chunk_seconds
+
+
+def onsets(sound, quiet=0.3):
+    """The seconds at which the sound grows loud after being quiet for that long."""
+    loud = np.abs(sound.samples) > tones.LEVEL / 2
+    found, last_loud = [], 0
+    for index in np.flatnonzero(loud):
+        if index - last_loud > quiet * sound.rate:
+            found.append(index / sound.rate)
+        last_loud = index
+    return found
+
+
+TRANSCODED = sorted(name for name, recipe in tones.RECIPES.items() if recipe.encoder != "aac")
+
+
+@pytest.mark.parametrize("recipe", TRANSCODED)
+def test_transcoded_sound_keeps_in_step_with_its_pictures(desktop, host, start_camera, recipe):
+    """The camera beeps from the picture that begins each second: within 40 ms of it in the recording."""
+    path = record_sound(desktop, host, start_camera, recipe, seconds=4, beeps=True)
+    # The recording begins at a key picture, on a whole second of the camera's time; the sound on
+    # the movie's time line, silence in front of its first sample.
+    pcm = decode(path, "-map 0:a -af aresample=async=1:first_pts=0 -ac 1 -ar 48000 -f s16le")
+    beeps = onsets(Sound.from_pcm(pcm, 48000))
+    assert len(beeps) >= 2, beeps
+    lags = [round(onset - round(onset), 4) for onset in beeps]
+    assert all(abs(lag) <= 0.04 for lag in lags), lags
 
 
 def test_recordings_one_after_another_leave_no_handle_behind(desktop, host, camera):
