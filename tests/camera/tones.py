@@ -69,8 +69,11 @@ def load(name, beeps=False):
     seconds = math.ceil((count + 2 * _SETTLING_FRAMES) * recipe.frame_samples / recipe.rate)
     signal = f"{LEVEL}*sin(2*PI*{recipe.pitch}*t)"
     if beeps:
-        # The seconds counted from the first frame kept, past the settling ones.
-        shift = -_SETTLING_FRAMES * recipe.frame_samples / recipe.rate % 1
+        # The seconds counted from the first frame kept, past the settling ones. An AAC encoder's
+        # frames come a frame late (its priming): the beep goes in that much early, so that it sounds
+        # from the second's first sample, as the camera's time stamps say.
+        delay = 1024 / recipe.rate if recipe.encoder == "aac" else 0
+        shift = (delay - _SETTLING_FRAMES * recipe.frame_samples / recipe.rate) % 1
         signal += f"*lt(mod(t+{shift:.9f}\\,1)\\,0.5)"
     arguments = (
         f"-f lavfi -i aevalsrc={signal}:s={recipe.rate}:d={seconds} "

@@ -192,19 +192,20 @@ def onsets(sound, quiet=0.3):
     return found
 
 
-TRANSCODED = sorted(name for name, recipe in tones.RECIPES.items() if recipe.encoder != "aac")
-
-
-@pytest.mark.parametrize("recipe", TRANSCODED)
-def test_transcoded_sound_keeps_in_step_with_its_pictures(desktop, host, start_camera, recipe):
-    """The camera beeps from the picture that begins each second: within 40 ms of it in the recording."""
+@pytest.mark.parametrize("recipe", sorted(tones.RECIPES))
+def test_the_sound_keeps_in_step_with_its_pictures(desktop, host, start_camera, recipe):
+    """The camera beeps from the picture that begins each second: within 40 ms of it in the recording,
+    transcoded or passed through."""
     path = record_sound(desktop, host, start_camera, recipe, seconds=4, beeps=True)
     # The recording begins at a key picture, on a whole second of the camera's time; the sound on
-    # the movie's time line, silence in front of its first sample.
+    # the movie's time line, silence in front of its first sample. Sound that begins before the
+    # first picture holds the pictures back by an empty edit.
     pcm = decode(path, "-map 0:a -af aresample=async=1:first_pts=0 -ac 1 -ar 48000 -f s16le")
-    beeps = onsets(Sound.from_pcm(pcm, 48000))
+    streams = probe(path, "stream=codec_type,start_time")["streams"]
+    pictures = float(next(stream["start_time"] for stream in streams if stream["codec_type"] == "video"))
+    beeps = [onset - pictures for onset in onsets(Sound.from_pcm(pcm, 48000))]
     assert len(beeps) >= 2, beeps
-    lags = [round(onset - round(onset), 4) for onset in beeps]
+    lags = [round(beep - round(beep), 4) for beep in beeps]
     assert all(abs(lag) <= 0.04 for lag in lags), lags
 
 
