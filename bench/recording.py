@@ -1,4 +1,5 @@
-"""What recording 1080p adds to live view: CPU, and whether every picture reaches the file."""
+"""What recording 1080p adds to live view: CPU, and whether every picture reaches the file; and where a
+recording puts the sound of each codec against its pictures."""
 
 import json
 import os
@@ -6,8 +7,9 @@ import subprocess
 import time
 from pathlib import Path
 
-from camera import Camera
+from camera import Camera, tones
 from system.host import Host
+from system.media import beep_lags
 from system.waiting import wait_until
 
 RECORD_FILE = 2
@@ -134,4 +136,22 @@ def bench_recording(desktop, seconds=10):
     ]
 
 
-BENCHES = {"record": bench_recording}
+def bench_sound(desktop, seconds=12):
+    """The camera beeps from the picture that begins each second."""
+    rows = []
+    for recipe in sorted(tones.RECIPES):
+        with Camera(audio=recipe, beeps=True) as camera, Host(desktop) as host:
+            host.play(camera)
+            desktop.wait_for_motion()
+            host.wait_message("AUDIO_READY")
+            assert host.Record().out == 1
+            wait_until(lambda: host.GetCameraTime().out >= seconds, what="the recording")
+            host.StopRecord()
+            host.wait_message("RECORD_STATE", wparam=0)
+            lags = beep_lags(desktop.native_path(host.getFileStoragePath(RECORD_FILE).out))
+        rows.append((f"sound of a recording after its picture, {recipe}, {len(lags)} beeps",
+                     f"{min(lags) * 1000:.1f} to {max(lags) * 1000:.1f} ms", "", "within 40 ms either way"))
+    return rows
+
+
+BENCHES = {"record": bench_recording, "sound": bench_sound}

@@ -4,7 +4,9 @@ import json
 import subprocess
 import tempfile
 
-from camera import clips
+import numpy as np
+
+from camera import clips, tones
 from camera.encoding import decode, picture_md5s
 
 from .sound import Sound
@@ -47,3 +49,26 @@ def decode_g711(data, law, rate):
     with tempfile.NamedTemporaryFile(buffering=0) as file:
         file.write(data)
         return Sound.from_pcm(decode(file.name, "-f s16le", f"-f {law} -ar {rate}"), rate)
+
+
+def onsets(sound, quiet=0.3):
+    """The seconds at which the sound grows loud after being quiet for that long."""
+    loud = np.abs(sound.samples) > tones.LEVEL / 2
+    found, last_loud = [], 0
+    for index in np.flatnonzero(loud):
+        if index - last_loud > quiet * sound.rate:
+            found.append(index / sound.rate)
+        last_loud = index
+    return found
+
+
+def beep_lags(path):
+    """Of a recording of the test camera's beeps, which sound from the picture that begins each
+    second: how late each is heard after its picture, in seconds. The sound on the movie's time
+    line, silence in front of its first sample; sound that begins before the first picture holds
+    the pictures back by an empty edit."""
+    pcm = decode(path, "-map 0:a -af aresample=async=1:first_pts=0 -ac 1 -ar 48000 -f s16le")
+    streams = probe(path, "stream=codec_type,start_time")["streams"]
+    pictures = float(next(stream["start_time"] for stream in streams if stream["codec_type"] == "video"))
+    beeps = [onset - pictures for onset in onsets(Sound.from_pcm(pcm, 48000))]
+    return [round(beep - round(beep), 4) for beep in beeps]

@@ -3,13 +3,11 @@
 import json
 import subprocess
 
-import numpy as np
 import pytest
 
 from camera import clips, tones
-from camera.encoding import decode
 
-from .media import assert_decodes, is_unbroken, picture_numbers, probe
+from .media import assert_decodes, beep_lags, is_unbroken, picture_numbers, probe
 from .sound import Sound
 
 from .waiting import wait_until
@@ -181,31 +179,13 @@ def test_transcoded_sound_begins_on_the_first_picture(desktop, host, start_camer
     assert 0 <= float(streams["audio"]["start_time"]) < 2 * chunk_seconds
 
 
-def onsets(sound, quiet=0.3):
-    """The seconds at which the sound grows loud after being quiet for that long."""
-    loud = np.abs(sound.samples) > tones.LEVEL / 2
-    found, last_loud = [], 0
-    for index in np.flatnonzero(loud):
-        if index - last_loud > quiet * sound.rate:
-            found.append(index / sound.rate)
-        last_loud = index
-    return found
-
-
 @pytest.mark.parametrize("recipe", sorted(tones.RECIPES))
 def test_the_sound_keeps_in_step_with_its_pictures(desktop, host, start_camera, recipe):
     """The camera beeps from the picture that begins each second: within 40 ms of it in the recording,
     transcoded or passed through."""
     path = record_sound(desktop, host, start_camera, recipe, seconds=4, beeps=True)
-    # The recording begins at a key picture, on a whole second of the camera's time; the sound on
-    # the movie's time line, silence in front of its first sample. Sound that begins before the
-    # first picture holds the pictures back by an empty edit.
-    pcm = decode(path, "-map 0:a -af aresample=async=1:first_pts=0 -ac 1 -ar 48000 -f s16le")
-    streams = probe(path, "stream=codec_type,start_time")["streams"]
-    pictures = float(next(stream["start_time"] for stream in streams if stream["codec_type"] == "video"))
-    beeps = [onset - pictures for onset in onsets(Sound.from_pcm(pcm, 48000))]
-    assert len(beeps) >= 2, beeps
-    lags = [round(beep - round(beep), 4) for beep in beeps]
+    lags = beep_lags(path)
+    assert len(lags) >= 2, lags
     assert all(abs(lag) <= 0.04 for lag in lags), lags
 
 
