@@ -47,13 +47,14 @@ def downloaded(desktop, host):
         dict(clip="h265-360p", audio="aac"),
         dict(clip="h264-360p", frames_per_part=60),  # more than a queue holds
         dict(clip="h264-360p", pts_jump=(40, 30)),
+        dict(clip="h264-360p", pts_jump=(50, -20)),  # at a key picture, as after an encoder restart
         dict(clip="h264-360p", key_user="admin"),
         dict(clip="h264-360p", session_id=None),
         dict(clip="h264-360p", cut_pictures="untimed"),
         dict(clip="h264-360p", cut_pictures="timed", cut_from=2 * clips.RATE, cut_keys_only=True),
         dict(clip="h264-360p", cut_pictures="untimed", cut_from=2 * clips.RATE, cut_keys_only=True),
     ],
-    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "encrypted", "no-session", "untimed-tails",
+    ids=["alaw", "delimiter", "h265-aac", "long-parts", "time-jump", "time-jump-back", "encrypted", "no-session", "untimed-tails",
          "keys-cut-later", "keys-cut-later-untimed"],
 )
 def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop, host, start_camera, options):
@@ -68,7 +69,7 @@ def test_a_downloaded_recording_holds_every_picture_that_the_camera_sent(desktop
     clip = options["clip"]
     length = len(clips.load(clip).pictures)
     assert picture_numbers(path, clip) == [number % length for number in range(seconds * clips.RATE)]
-    if jump := options.get("pts_jump"):
+    if (jump := options.get("pts_jump")) and jump[1] > 0:
         # The file is as long as the recording: the jump stays a gap before the picture that made it.
         after, seconds = jump
         times = [float(packet["pts_time"]) for packet in probe(path, "packet=pts_time")["packets"]]
