@@ -7,6 +7,7 @@ import pytest
 
 from camera import clips, tones
 
+from . import BUILD, ROOT
 from .media import assert_decodes, beep_lags, is_unbroken, picture_numbers, probe
 from .sound import Sound
 
@@ -100,6 +101,43 @@ def test_a_jump_in_the_stream_time_splits_the_recording_and_keeps_every_picture(
     for path in files:
         durations = {stream["codec_type"]: float(stream["duration"]) for stream in probe(path)["streams"]}
         assert durations["audio"] == pytest.approx(durations["video"], abs=0.5), durations
+
+
+WM_PLAYER_SPLIT_RECORD, SPLIT_HOURLY = 0x416, 0
+
+
+def post_to_player(desktop, message, wparam=0, lparam=0):
+    """As the player's own timers post, from outside the host."""
+    command = [ROOT / "scripts" / "wine", BUILD / "post_message.exe", hex(message), str(wparam), str(lparam)]
+    assert subprocess.run(command, env=desktop.environment, capture_output=True).returncode == 0
+
+
+def test_the_hour_ends_its_file_at_the_next_key_picture_which_begins_the_next(desktop, host, start_camera):
+    camera = start_camera(audio="alaw")
+    host.play(camera)
+    desktop.wait_for_motion()
+    host.wait_message("AUDIO_READY")
+    assert host.Record().out == 1
+    first = host.getFileStoragePath(RECORD_FILE).out
+    wait_until(lambda: host.GetCameraTime().out >= 2, what="two seconds of recording")
+    since = host.mark()
+    post_to_player(desktop, WM_PLAYER_SPLIT_RECORD, SPLIT_HOURLY)  # the split timer's hour is up
+    wait_until(lambda: host.getFileStoragePath(RECORD_FILE).out != first, what="the next file")
+    second = host.getFileStoragePath(RECORD_FILE).out
+    (stream,) = camera.accepted("stream")
+    sent = len(stream.pictures)
+    wait_until(lambda: len(stream.pictures) >= sent + 3 * clips.RATE, what="three seconds more")
+    host.StopRecord()
+    host.wait_message("RECORD_STATE", wparam=0)
+    files = [desktop.native_path(path) for path in (first, second)]
+    for path in files:
+        assert_decodes(path)
+    before, after = (picture_numbers(path, "h264-360p") for path in files)
+    assert after[0] % clips.RATE == 0, "the next file begins with the key picture"
+    assert is_unbroken(before + after, "h264-360p"), (before[-3:], after[:3])
+    # The encoder asked for the split there, with the seconds of its file.
+    (split,) = [message for message in host.messages[since:] if message.name == "SPLIT_RECORD" and message.wparam]
+    assert split.wparam == 1 and split.lparam >= 2
 
 
 def test_a_new_picture_size_while_recording_starts_the_next_file(desktop, host, start_camera):
