@@ -74,6 +74,16 @@ def test_a_recording_needs_a_picture(host):
     assert host.Record().outs == [0]
 
 
+def stop_and_read(desktop, host, *paths):
+    """Stops the recording; its files, each of which decodes, and the camera's pictures in each."""
+    host.StopRecord()
+    host.wait_message("RECORD_STATE", wparam=0)
+    files = [desktop.native_path(path) for path in paths]
+    for path in files:
+        assert_decodes(path)
+    return files, [picture_numbers(path, "h264-360p") for path in files]
+
+
 @pytest.mark.parametrize("seconds", [-20, 10], ids=["back", "forward"])
 def test_a_jump_in_the_stream_time_splits_the_recording_and_keeps_every_picture(desktop, host, start_camera,
                                                                               seconds):
@@ -88,12 +98,7 @@ def test_a_jump_in_the_stream_time_splits_the_recording_and_keeps_every_picture(
     wait_until(lambda: host.getFileStoragePath(RECORD_FILE).out != first, what="the next file")
     second = host.getFileStoragePath(RECORD_FILE).out
     wait_until(lambda: host.GetCameraTime().out >= split.lparam + 2, what="the next file's seconds")
-    host.StopRecord()
-    host.wait_message("RECORD_STATE", wparam=0)
-    files = [desktop.native_path(path) for path in (first, second)]
-    for path in files:
-        assert_decodes(path)
-    before, after = (picture_numbers(path, "h264-360p") for path in files)
+    files, (before, after) = stop_and_read(desktop, host, first, second)
     # The picture that showed the jump begins the second file: none is lost between the two.
     assert after[0] == 100 and before[-1] == 99, (before[-3:], after[:3])
     assert is_unbroken(before + after, "h264-360p"), before + after
@@ -127,12 +132,7 @@ def test_the_hour_ends_its_file_at_the_next_key_picture_which_begins_the_next(de
     (stream,) = camera.accepted("stream")
     sent = len(stream.pictures)
     wait_until(lambda: len(stream.pictures) >= sent + 3 * clips.RATE, what="three seconds more")
-    host.StopRecord()
-    host.wait_message("RECORD_STATE", wparam=0)
-    files = [desktop.native_path(path) for path in (first, second)]
-    for path in files:
-        assert_decodes(path)
-    before, after = (picture_numbers(path, "h264-360p") for path in files)
+    _, (before, after) = stop_and_read(desktop, host, first, second)
     assert after[0] % clips.RATE == 0, "the next file begins with the key picture"
     assert is_unbroken(before + after, "h264-360p"), (before[-3:], after[:3])
     # The encoder asked for the split there, with the seconds of its file.
